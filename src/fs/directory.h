@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "fs/handle.h"
+
+namespace piecefile::fs {
+
+struct DirectoryEntry {
+  std::string name;  // bare name, no directory part
+  bool isDirectory = false;
+  std::uint64_t size = 0;
+};
+
+// One pass over the entries matching a pattern, in the order the file system gives them.
+// A directory that does not exist or cannot be read simply has no entries.
+class DirectorySearch {
+ public:
+  explicit DirectorySearch(const std::string& pattern);
+  bool next(DirectoryEntry& entry);
+
+ private:
+  UniqueFind find_;
+  WIN32_FIND_DATAA data_{};
+  bool pending_ = false;  // data_ holds an entry not handed out yet
+};
+
+}  // namespace piecefile::fs

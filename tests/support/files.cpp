@@ -1,0 +1,115 @@
+#include "support/files.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testing_support {
+
+Bytes patternBytes(std::uint32_t seed, std::size_t size) {
+  Bytes bytes(size, '\0');
+  std::uint32_t state = seed * 2654435761u + 0x9E3779B9u;
+  for (std::size_t i = 0; i < size; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    bytes[i] = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
+  DWORD written = 0;
+  const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  if (!ok || (!bytes.empty() && written != bytes.size())) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes readFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  LARGE_INTEGER size;
+  GetFileSizeEx(file, &size);
+  Bytes bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  const BOOL ok = bytes.empty() || ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  if (!ok || got != bytes.size()) throw std::runtime_error("cannot read " + path);
+  return bytes;
+}
+
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> listNames(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((directory + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void setAttributes(const std::string& path, DWORD attributes) {
+  if (!SetFileAttributesA(path.c_str(), attributes)) throw std::runtime_error("cannot set attributes of " + path);
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+namespace {
+
+std::string tempRoot() {
+  char buffer[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, buffer);
+  if (length == 0 || length >= MAX_PATH) throw std::runtime_error("no temporary directory");
+  return buffer;
+}
+
+std::string makeUniqueDirectory(const std::string& parent) {
+  static unsigned counter = 0;  // test-side only: several fixtures in one process
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string candidate = parent + "pftest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                  std::to_string(GetTickCount()) + "-" + std::to_string(++counter);
+    if (CreateDirectoryA(candidate.c_str(), nullptr)) return candidate + "\\";
+  }
+  throw std::runtime_error("cannot make a test directory in " + parent);
+}
+
+}  // namespace
+
+TestDir::TestDir() : path_(makeUniqueDirectory(tempRoot())) {}
+TestDir::TestDir(const std::string& parent) : path_(makeUniqueDirectory(parent)) {}
+TestDir::~TestDir() { removeTree(path_); }
+
+void removeTree(const std::string& directory) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((directory + "*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = directory + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeTree(path + "\\");
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(directory.c_str());
+}
+
+ExclusiveLock::ExclusiveLock(const std::string& path)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot lock " + path);
+}
+ExclusiveLock::~ExclusiveLock() { CloseHandle(handle_); }
+
+}  // namespace testing_support

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what building and testing piecefile needs on Debian, when it is missing:
+# the mingw-w64 cross compilers, Wine (32- and 64-bit), GoogleTest's sources, CMake,
+# and the Japanese locale the double-byte code page tests run in.
+# As root it installs with apt-get; otherwise it prints what to run.
+set -euo pipefail
+
+packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest cmake make locales)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+need_locale=0
+locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' || need_locale=1
+
+if ((${#missing[@]} == 0 && need_locale == 0)); then
+  exit 0
+fi
+
+install_commands=()
+if ((${#missing[@]} > 0)); then
+  install_commands+=("dpkg --add-architecture i386"
+                     "apt-get update"
+                     "DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}")
+fi
+install_commands+=("localedef -i ja_JP -f UTF-8 ja_JP.UTF-8")
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "piecefile needs packages or a locale that this machine lacks. As root, run:" >&2
+  printf '  %s\n' "${install_commands[@]}" >&2
+  exit 1
+fi
+
+echo "Installing what is missing: ${missing[*]:-} ja_JP.UTF-8 locale"
+for command in "${install_commands[@]}"; do
+  echo "+ $command"
+  eval "$command"
+done

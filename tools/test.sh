@@ -8,7 +8,7 @@ cd "$root"
 
 export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p 2>/dev/null || true  # non-zero when one already runs for this prefix: fine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Wine's background services start with the first program of a session and keep its
 # output open; started here, detached, they cannot hold a test's output (and ctest) up.

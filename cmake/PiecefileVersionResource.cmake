@@ -1,0 +1,10 @@
+# Gives a target a VERSIONINFO resource, so Windows shows what the file is.
+function(piecefile_version_resource target type description file)
+  set(PIECEFILE_RC_TYPE ${type})
+  set(PIECEFILE_RC_DESCRIPTION "${description}")
+  set(PIECEFILE_RC_NAME ${target})
+  set(PIECEFILE_RC_FILE ${file})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

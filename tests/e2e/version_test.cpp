@@ -1,0 +1,49 @@
+// The DLL and the tool carry a version resource that Windows can read.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "support/library.h"
+
+namespace testing_support {
+namespace {
+
+std::string stringValue(const std::vector<char>& info, const std::string& name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::string path = "\\StringFileInfo\\040904B0\\" + name;
+  if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || length == 0) return std::string();
+  return static_cast<const char*>(value);
+}
+
+TEST(VersionResource, DllAndToolSayWhatTheyAre) {
+  for (const char* file : {"piecefile.dll", "piecetool.exe"}) {
+    SCOPED_TRACE(file);
+    const std::string path = Library::besideProgram(file);
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), PIECEFILE_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), PIECEFILE_VERSION_MINOR);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), PIECEFILE_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+
+    EXPECT_EQ(stringValue(info, "OriginalFilename"), file);
+    EXPECT_EQ(stringValue(info, "FileVersion"), PIECEFILE_VERSION);
+    EXPECT_EQ(stringValue(info, "ProductVersion"), PIECEFILE_VERSION);
+    EXPECT_EQ(stringValue(info, "ProductName"), "piecefile");
+    EXPECT_FALSE(stringValue(info, "FileDescription").empty());
+  }
+}
+
+}  // namespace
+}  // namespace testing_support

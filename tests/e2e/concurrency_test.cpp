@@ -1,6 +1,7 @@
 // Calls from several threads at once, on different directories, share nothing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,87 @@ TEST(Concurrency, ThreadsDividingDifferentDirectoriesEachGetTheirOwnResult) {
                      original, 64);
       }
     }
+  }
+}
+
+TEST(Concurrency, EightThreadsDivideAndAssembleTheirOwnDirectories) {
+  constexpr int kThreads = 8;
+  struct Work {
+    TestDir original, pieces, restored;
+    std::string divided, assembled;
+  };
+  std::vector<std::unique_ptr<Work>> work;
+  for (int t = 0; t < kThreads; ++t) {
+    work.push_back(std::make_unique<Work>());
+    for (int f = 0; f < 3; ++f)
+      writeFile(work[t]->original / ("f" + std::to_string(f) + ".x"), patternBytes(t * 10 + f, 700 + f * 97));
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Work& w = *work[t];
+      for (int round = 0; round < 3; ++round) {
+        w.divided += library().divide(w.original.path(), w.pieces.path(), 100 + t, 1);
+        w.assembled += library().assemble(w.pieces.path(), w.original.path(), 1);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(work[t]->divided, "");
+    EXPECT_EQ(work[t]->assembled, "");
+    for (int f = 0; f < 3; ++f)
+      EXPECT_TRUE(readFile(work[t]->original / ("f" + std::to_string(f) + ".x")) == patternBytes(t * 10 + f, 700 + f * 97));
+    expectExactly(work[t]->pieces.path(), {});
+    expectExactly(work[t]->original.path(), {"f0.x", "f1.x", "f2.x"});
+  }
+}
+
+// Two calls assembling the same pieces into the same place at once, deleting them:
+// whichever loses a race reports it, and every file ends complete in the destination.
+TEST(Concurrency, TwoAssemblersRacingOverOneDirectoryLoseNothing) {
+  const std::set<std::string> allowed = {"", "Function ASSEMBLEFILE Error -> EFOpenError",
+                                         "Function ASSEMBLEFILE Error -> EFCreateError",
+                                         "Function ASSEMBLEFILE Error -> EInOutError"};
+  const std::vector<std::string> sets = {"a.", "b.", "c."};
+  auto pieceBytes = [](std::size_t set, std::size_t index) {
+    return patternBytes(static_cast<std::uint32_t>(set * 100 + index), 4000);
+  };
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TestDir source, destination;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      const auto names = pieceNames(sets[s], "bin", 4);
+      for (std::size_t i = 0; i < names.size(); ++i) writeFile(source / names[i], pieceBytes(s, i));
+    }
+    HANDLE start = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::string results[2];
+    std::thread racers[2];
+    for (int r = 0; r < 2; ++r) {
+      racers[r] = std::thread([&, r] {
+        WaitForSingleObject(start, INFINITE);
+        results[r] = library().assemble(source.path(), destination.path(), 1);
+      });
+    }
+    SetEvent(start);
+    for (auto& racer : racers) racer.join();
+    CloseHandle(start);
+
+    for (const auto& result : results) EXPECT_TRUE(allowed.count(result)) << result;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      Bytes whole;
+      for (std::size_t i = 0; i < 4; ++i) whole += pieceBytes(s, i);
+      const std::string output = destination / (sets[s] + "bin");
+      EXPECT_TRUE(fileExists(output) && readFile(output) == whole) << output;
+      // A piece left behind (its delete lost a race) still holds its own bytes.
+      const auto names = pieceNames(sets[s], "bin", 4);
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (fileExists(source / names[i])) {
+          EXPECT_TRUE(readFile(source / names[i]) == pieceBytes(s, i)) << names[i];
+        }
+    }
+    expectExactly(destination.path(), {"a.bin", "b.bin", "c.bin"});
   }
 }
 

@@ -1,17 +1,4 @@
-# Cross-compiles for Windows with the mingw-w64 posix-thread compilers
-# (GoogleTest needs std::mutex, which the win32-thread variants lack).
-set(CMAKE_SYSTEM_NAME Windows)
+# 64-bit Windows with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_DLLTOOL x86_64-w64-mingw32-dlltool)
-set(PIECEFILE_OBJDUMP x86_64-w64-mingw32-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# BOTH: a package installed anywhere (CMAKE_PREFIX_PATH) is found, not only in the mingw root.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(PIECEFILE_TRIPLE x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

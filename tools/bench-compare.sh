@@ -13,13 +13,10 @@ work=${3:-$root/build/bench-compare}
 bash "$root/tools/build.sh" >/dev/null
 tool=$root/build/$preset/piecetool.exe
 
-export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-wine wineboot --init </dev/null >/dev/null 2>&1
+source "$root/tools/wine-session.sh"
+wine_session_start "$root"
+trap 'wine_session_stop; rm -rf "$work"' EXIT
 
-win() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
 rm -rf "$work" && mkdir -p "$work/src"
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/src/input.bin"
 bytes=$(stat -c %s "$work/src/input.bin")

@@ -9,14 +9,11 @@ preset=${1:-win32}
 bash "$root/tools/build.sh" >/dev/null
 tool=$root/build/$preset/piecetool.exe
 
-export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-wine wineboot --init </dev/null >/dev/null 2>&1
-
 work=$(mktemp -d)
-win() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
+source "$root/tools/wine-session.sh"
+wine_session_start "$root"
+trap 'wine_session_stop; rm -rf "$work"' EXIT
+
 mkdir -p "$work/sample" "$work/pieces" "$work/restored"
 piece=512K
 piece_bytes=$((512 * 1024))

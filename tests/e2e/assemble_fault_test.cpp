@@ -47,28 +47,16 @@ TEST(AssembleFaults, LockedPieceKeepsItsSetAndTheOthersAreStillJoined) {
 }
 
 TEST(AssembleFaults, OutputThatMayNotBeReplacedKeepsThePieces) {
-  const struct {
-    const char* label;
-    DWORD attributes;  // 0: held open with no sharing instead
-  } cases[] = {{"read-only", FILE_ATTRIBUTE_READONLY},
-               {"hidden", FILE_ATTRIBUTE_HIDDEN},
-               {"system", FILE_ATTRIBUTE_SYSTEM},
-               {"locked", 0}};
-  for (const auto& c : cases) {
+  for (const Obstacle& c : kObstacles) {
     SCOPED_TRACE(c.label);
     TestDir source, destination;
     const Bytes p1 = patternBytes(1, 10), p2 = patternBytes(2, 3), existing = patternBytes(3, 40);
     writeFile(source / "a.002001x", p1);
     writeFile(source / "a.002002x", p2);
     writeFile(destination / "a.x", existing);
-    std::string result;
-    if (c.attributes != 0) {
-      setAttributes(destination / "a.x", c.attributes);
-      result = library().assemble(source.path(), destination.path(), 1);
-    } else {
-      ExclusiveLock lock(destination / "a.x");
-      result = library().assemble(source.path(), destination.path(), 1);
-    }
+    const std::string result = whileObstructed(destination / "a.x", c, [&] {
+      return library().assemble(source.path(), destination.path(), 1);
+    });
     EXPECT_EQ(result, "Function ASSEMBLEFILE Error -> EFCreateError");
     expectExactly(source.path(), {"a.002001x", "a.002002x"});
     EXPECT_TRUE(readFile(source / "a.002001x") == p1);

@@ -42,14 +42,7 @@ TEST(DivideFaults, LockedSourceIsReportedAndTheOthersAreStillCut) {
 // An existing piece that may not be replaced, or cannot be: the source stays, the
 // existing piece is unchanged, and the other files are still cut.
 TEST(DivideFaults, PieceThatCannotBeReplacedKeepsItsSource) {
-  const struct {
-    const char* label;
-    DWORD attributes;  // 0: held open with no sharing instead
-  } cases[] = {{"read-only", FILE_ATTRIBUTE_READONLY},
-               {"hidden", FILE_ATTRIBUTE_HIDDEN},
-               {"system", FILE_ATTRIBUTE_SYSTEM},
-               {"locked", 0}};
-  for (const auto& c : cases) {
+  for (const Obstacle& c : kObstacles) {
     SCOPED_TRACE(c.label);
     TestDir source, destination;
     const Bytes original = patternBytes(5, 30);
@@ -57,14 +50,9 @@ TEST(DivideFaults, PieceThatCannotBeReplacedKeepsItsSource) {
     writeFile(source / "a.x", original);
     writeFile(source / "z.x", patternBytes(7, 15));
     writeFile(destination / "a.003002x", existing);
-    std::string result;
-    if (c.attributes != 0) {
-      setAttributes(destination / "a.003002x", c.attributes);
-      result = library().divide(source.path(), destination.path(), 10, 1);
-    } else {
-      ExclusiveLock lock(destination / "a.003002x");
-      result = library().divide(source.path(), destination.path(), 10, 1);
-    }
+    const std::string result = whileObstructed(destination / "a.003002x", c, [&] {
+      return library().divide(source.path(), destination.path(), 10, 1);
+    });
     EXPECT_EQ(result, "Function DIVIDEFILE Error -> EFCreateError");
     expectExactly(source.path(), {"a.x"});
     EXPECT_TRUE(readFile(source / "a.x") == original);

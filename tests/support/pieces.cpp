@@ -37,4 +37,19 @@ void expectExactly(const std::string& directory, std::vector<std::string> names)
   EXPECT_EQ(listNames(directory), names);
 }
 
+const Obstacle kObstacles[4] = {{"read-only", FILE_ATTRIBUTE_READONLY},
+                                 {"hidden", FILE_ATTRIBUTE_HIDDEN},
+                                 {"system", FILE_ATTRIBUTE_SYSTEM},
+                                 {"locked", 0}};
+
+std::string whileObstructed(const std::string& path, const Obstacle& obstacle,
+                            const std::function<std::string()>& call) {
+  if (obstacle.attributes != 0) {
+    setAttributes(path, obstacle.attributes);
+    return call();
+  }
+  ExclusiveLock lock(path);
+  return call();
+}
+
 }  // namespace testing_support

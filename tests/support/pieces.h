@@ -1,5 +1,6 @@
 #pragma once
 // Expectations about piece files on disk.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,17 @@ void expectPieces(const std::string& directory, const std::vector<std::string>& 
 
 // No temporary or half-written file is left: the directory holds exactly these names.
 void expectExactly(const std::string& directory, std::vector<std::string> names);
+
+// The ways an existing file can stand in the way of an output: an attribute that
+// forbids replacing it, or another program holding it open with no sharing.
+struct Obstacle {
+  const char* label;
+  DWORD attributes;  // 0: held open instead
+};
+extern const Obstacle kObstacles[4];
+
+// The result of call(), made while the file at path stands in the way.
+std::string whileObstructed(const std::string& path, const Obstacle& obstacle,
+                            const std::function<std::string()>& call);
 
 }  // namespace testing_support

@@ -1,0 +1,15 @@
+# Sourced by the scripts that run Windows programs: one persistent wineserver for the
+# prefix in the build tree, with Wine's background services started up front and
+# detached (they keep the output of the first program of a session open otherwise).
+wine_session_start() {
+  export WINEPREFIX="$1/build/wineprefix" WINEDEBUG=-all
+  mkdir -p "$WINEPREFIX"
+  wineserver -p 2>/dev/null || true  # non-zero when one already runs for this prefix: fine
+  [[ -f $WINEPREFIX/system.reg ]] || echo "Creating the Wine prefix (once)..."
+  wine wineboot --init </dev/null >/dev/null 2>&1
+}
+
+wine_session_stop() { wineserver -k 2>/dev/null || true; }
+
+# A Linux path as Wine's drive Z: sees it.
+win() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }

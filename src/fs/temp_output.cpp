@@ -1,22 +1,32 @@
 #include "fs/temp_output.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fs/failures.h"
 
 namespace piecefile::fs {
 
 TempOutput::TempOutput(const std::string& directory) {
-  char name[MAX_PATH];
-  // Creates the file with a name no other caller holds, so racing calls never share one.
-  if (GetTempFileNameA(directory.c_str(), "pf", 0, name) == 0) throw EFCreateError();
-  path_ = name;
-  file_ = UniqueFile(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file_) {
-    DeleteFileA(name);
-    throw EFCreateError();
+  // Thread ids are unique system-wide while the thread runs, so racing calls in any
+  // process start from different names; CREATE_NEW settles any collision.
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const DWORD thread = GetCurrentThreadId();
+  for (DWORD attempt = 0; attempt < 64; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pf%lx_%lx.tmp", static_cast<unsigned long>(thread),
+                  static_cast<unsigned long>(now.LowPart + attempt));
+    std::string path = directory + name;
+    file_ = UniqueFile(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file_) {
+      path_ = std::move(path);
+      return;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
+  throw EFCreateError();
 }
 
 TempOutput::~TempOutput() {

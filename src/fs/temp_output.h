@@ -9,7 +9,7 @@ namespace piecefile::fs {
 // An output under construction: a uniquely named temporary file in the destination
 // directory that becomes the real file only through commit(). Until then the final
 // name is never touched, and if the object dies uncommitted its file is removed.
-// The temporary names ("pfXXXX.tmp") can never be read as piece names.
+// The temporary names ("pf<thread>_<n>.tmp") can never be read as piece names.
 class TempOutput {
  public:
   // Throws EFCreateError when no file can be made in the directory.

@@ -9,6 +9,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=${1:-win32}
 mib=${2:-600}
 work=${3:-$root/build/bench-compare}
+# A file of 999 MiB or more would need over 999 pieces of 1 MiB, which DIVIDEFILE leaves whole.
+((mib >= 257 && mib <= 998)) || { echo "file-MiB must be 257 to 998 (larger than a 256 MiB piece, at most 998 pieces of 1 MiB)" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
 bash "$root/tools/build.sh" >/dev/null
 tool=$root/build/$preset/piecetool.exe

@@ -5,7 +5,7 @@ set -euo pipefail
 build_dir=$1 toolchain=$2 consumer=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-win() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"  # win: a path as Wine sees it
 
 cmake --install "$build_dir" --prefix "$work/install" >/dev/null
 for file in bin/piecefile.dll bin/piecetool.exe lib/libpiecefile.dll.a include/piecefile.h \

@@ -14,4 +14,5 @@ if ! mount -t tmpfs -o size=2m tmpfs "$disk"; then
   exit 1
 fi
 trap 'umount "$disk"; rmdir "$disk"' EXIT
-PIECEFILE_SMALL_DISK=$(printf 'Z:%s' "$disk" | sed 's|/|\\|g') wine "$program"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"  # win: a path as Wine sees it
+PIECEFILE_SMALL_DISK=$(win "$disk") wine "$program"

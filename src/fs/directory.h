@@ -20,8 +20,10 @@ class DirectorySearch {
   bool next(DirectoryEntry& entry);
 
  private:
-  UniqueFind find_;
+  // data_ comes first: members are initialised in this order, and find_'s initialiser
+  // fills data_ with the first entry, which a later data_{} would wipe out.
   WIN32_FIND_DATAA data_{};
+  UniqueFind find_;
   bool pending_ = false;  // data_ holds an entry not handed out yet
 };
 

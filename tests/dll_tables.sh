@@ -1,9 +1,12 @@
 #!/bin/sh
 # The DLL exports exactly the two operations and imports only Windows system DLLs,
-# so a host needs nothing else beside it.
+# so a host needs nothing else beside it; and its link took in no exception or thread
+# runtime, whose per-thread state, mutexes and unwinder registration a host that loads
+# and unloads the DLL would be left with.
 set -eu
 objdump=$1
 dll=$2
+map=$3
 tables=$("$objdump" -p "$dll")
 
 exports=$(printf '%s\n' "$tables" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\[/ && !/Table/ {print $NF}' | sort | tr '\n' ' ')
@@ -23,4 +26,12 @@ for dll_name in $imports; do
   esac
 done
 [ -n "$imports" ] || { echo "FAIL: no import table found" >&2; status=1; }
+
+runtimes=$(grep -oE '(libstdc\+\+|libsupc\+\+|libgcc_eh|libwinpthread|libpthread)\.a\([^)]*\)' "$map" | sort -u || true)
+if [ -n "$runtimes" ]; then
+  echo "FAIL: the DLL links runtime code that raises exceptions or keeps threads:" >&2
+  printf '  %s\n' $runtimes >&2
+  status=1
+fi
+echo "runtime members linked: ${runtimes:-none}"
 exit $status

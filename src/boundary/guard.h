@@ -1,25 +1,17 @@
 #pragma once
-// The only place failures are caught: whatever a call raises becomes its result text,
-// and nothing leaves an export. By the time a handler runs, unwinding has closed every
-// handle and search and freed every buffer of the call.
-#include <new>
-
+// The one door out of an export: whatever a call's body comes to becomes its result
+// text. The library is built without exceptions (and the link is checked for any code
+// that could raise one), so no failure of any kind can leave an export another way, on
+// whatever stack and with however little memory the host calls it.
+#include "base/failure.h"
 #include "boundary/result_text.h"
-#include "fs/failures.h"
 
 namespace piecefile {
 
-template <typename Call>
-const char* guarded(Operation operation, Call&& call) noexcept {
-  try {
-    return call();
-  } catch (const FileFailure& failure) {
-    return failureText(operation, failure.kind());
-  } catch (const std::bad_alloc&) {
-    return failureText(operation, FailureKind::OutOfMemory);
-  } catch (...) {
-    return failureText(operation, FailureKind::Unknown);
-  }
+template <typename Body>
+const char* guarded(Operation operation, Body&& body) noexcept {
+  const Status outcome = body();
+  return outcome ? successText() : failureText(operation, outcome.failure());
 }
 
 }  // namespace piecefile

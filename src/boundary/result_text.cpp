@@ -15,14 +15,14 @@ constexpr const char* kAssembleFailures[] = {PIECEFILE_FAILURE_KINDS(PIECEFILE_A
 
 }  // namespace
 
-const char* successText() { return ""; }
+const char* successText() noexcept { return ""; }
 
-const char* wrongParametersText(Operation operation) {
+const char* wrongParametersText(Operation operation) noexcept {
   return operation == Operation::Divide ? "Function DIVIDEFILE Error -> Wrong input parameters."
                                         : "Function ASSEMBLEFILE Error -> Wrong input parameters.";
 }
 
-const char* failureText(Operation operation, FailureKind kind) {
+const char* failureText(Operation operation, FailureKind kind) noexcept {
   const auto at = static_cast<std::size_t>(kind);
   return operation == Operation::Divide ? kDivideFailures[at] : kAssembleFailures[at];
 }

@@ -1,23 +1,29 @@
 #pragma once
-// Owners of Win32 handles: each closes its handle on every path out of a scope.
-#include <windows.h>
-
+// Owners of Win32 handles: each closes its handle on every path out of a scope. Handles
+// are held as void*, so the callers of the file layer never need windows.h.
+#include <cstdint>
 #include <utility>
 
 namespace piecefile::fs {
 
-template <typename Traits>
+using RawHandle = void*;
+
+// INVALID_HANDLE_VALUE, which both CreateFileW and FindFirstFileExW return on failure.
+inline RawHandle invalidHandle() noexcept { return reinterpret_cast<RawHandle>(static_cast<std::intptr_t>(-1)); }
+
+bool closeFileHandle(RawHandle handle) noexcept;
+bool closeFindHandle(RawHandle handle) noexcept;
+
+template <bool (*Close)(RawHandle) noexcept>
 class UniqueHandle {
  public:
-  using Raw = typename Traits::Raw;
-
-  UniqueHandle() = default;
-  explicit UniqueHandle(Raw raw) : raw_(raw) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : raw_(std::exchange(other.raw_, Traits::invalid())) {}
+  UniqueHandle() noexcept = default;
+  explicit UniqueHandle(RawHandle raw) noexcept : raw_(raw) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : raw_(std::exchange(other.raw_, invalidHandle())) {}
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
     if (this != &other) {
       reset();
-      raw_ = std::exchange(other.raw_, Traits::invalid());
+      raw_ = std::exchange(other.raw_, invalidHandle());
     }
     return *this;
   }
@@ -25,32 +31,20 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   ~UniqueHandle() { reset(); }
 
-  Raw get() const { return raw_; }
-  explicit operator bool() const { return raw_ != Traits::invalid(); }
+  RawHandle get() const noexcept { return raw_; }
+  explicit operator bool() const noexcept { return raw_ != invalidHandle() && raw_ != nullptr; }
 
   // Closes now and says whether the close succeeded; a later destruction does nothing.
-  bool reset() {
-    if (raw_ == Traits::invalid()) return true;
-    return Traits::close(std::exchange(raw_, Traits::invalid()));
+  bool reset() noexcept {
+    if (!*this) return true;
+    return Close(std::exchange(raw_, invalidHandle()));
   }
 
  private:
-  Raw raw_ = Traits::invalid();
+  RawHandle raw_ = invalidHandle();
 };
 
-struct FileTraits {
-  using Raw = HANDLE;
-  static Raw invalid() { return INVALID_HANDLE_VALUE; }
-  static bool close(Raw h) { return CloseHandle(h) != 0; }
-};
-
-struct FindTraits {
-  using Raw = HANDLE;
-  static Raw invalid() { return INVALID_HANDLE_VALUE; }
-  static bool close(Raw h) { return FindClose(h) != 0; }
-};
-
-using UniqueFile = UniqueHandle<FileTraits>;
-using UniqueFind = UniqueHandle<FindTraits>;
+using UniqueFile = UniqueHandle<closeFileHandle>;
+using UniqueFind = UniqueHandle<closeFindHandle>;
 
 }  // namespace piecefile::fs

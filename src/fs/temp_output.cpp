@@ -1,57 +1,117 @@
 #include "fs/temp_output.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <windows.h>
 
-#include "fs/failures.h"
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace piecefile::fs {
 
-TempOutput::TempOutput(const std::string& directory) {
+namespace {
+
+// "pf" + hex(thread) + "_" + hex(n) + ".tmp": three characters after the only dot, so
+// never a piece name.
+void temporaryName(wchar_t (&name)[32], DWORD thread, DWORD n) noexcept {
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::size_t at = 0;
+  auto hex = [&](DWORD value) {
+    wchar_t digits[8];
+    int count = 0;
+    do {
+      digits[count++] = kHex[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+    while (count > 0) name[at++] = digits[--count];
+  };
+  name[at++] = L'p';
+  name[at++] = L'f';
+  hex(thread);
+  name[at++] = L'_';
+  hex(n);
+  for (const wchar_t* tail = L".tmp"; *tail != L'\0'; ++tail) name[at++] = *tail;
+  name[at] = L'\0';
+}
+
+// The native (NT) name of a \\?\ path, as FILE_RENAME_INFO takes it: \??\ in place of \\?\.
+constexpr TextView kNativePrefix = L"\\??\\";
+constexpr std::size_t kLongPrefixLength = 4;
+
+}  // namespace
+
+TempOutput::TempOutput(UniqueFile file, Path path) noexcept : file_(std::move(file)), path_(std::move(path)) {}
+
+TempOutput::TempOutput(TempOutput&& other) noexcept
+    : file_(std::move(other.file_)), path_(std::move(other.path_)), committed_(other.committed_) {}
+
+Result<TempOutput> TempOutput::create(TextView directory) noexcept {
   // Thread ids are unique system-wide while the thread runs, so racing calls in any
   // process start from different names; CREATE_NEW settles any collision.
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   const DWORD thread = GetCurrentThreadId();
   for (DWORD attempt = 0; attempt < 64; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "pf%lx_%lx.tmp", static_cast<unsigned long>(thread),
-                  static_cast<unsigned long>(now.LowPart + attempt));
-    std::string path = directory + name;
-    file_ = UniqueFile(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file_) {
-      path_ = std::move(path);
-      return;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    wchar_t name[32];
+    temporaryName(name, thread, now.LowPart + attempt);
+    auto path = Path::of(directory, name);
+    if (!path) return path.status().failure();
+    if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
+    UniqueFile file(CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file) return TempOutput(std::move(file), std::move(*path));
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  throw EFCreateError();
+  return FailureKind::FCreateError;
 }
 
 TempOutput::~TempOutput() {
-  if (committed_) return;
+  if (committed_ || !file_) return;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  const bool deleting = SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition,
+                                                   sizeof disposition) != 0;
   file_.reset();
-  DeleteFileA(path_.c_str());
+  if (!deleting) DeleteFileW(path_.c_str());
 }
 
-void TempOutput::write(const void* data, std::size_t length) {
+Status TempOutput::write(const void* data, std::size_t length) noexcept {
   const auto* at = static_cast<const char*>(data);
   while (length > 0) {
-    const DWORD give = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+    const DWORD give = length < (1u << 30) ? static_cast<DWORD>(length) : (1u << 30);
     DWORD took = 0;
-    if (!WriteFile(file_.get(), at, give, &took, nullptr)) throw EWriteError();
-    if (took == 0) throw EWriteError();
+    if (!WriteFile(file_.get(), at, give, &took, nullptr)) return FailureKind::WriteError;
+    if (took == 0) return FailureKind::WriteError;
     at += took;
     length -= took;
   }
+  return Status();
 }
 
-void TempOutput::commit(const std::string& finalPath, bool durable) {
-  if (durable && !FlushFileBuffers(file_.get())) throw EWriteError();
-  if (!file_.reset()) throw EWriteError();
-  if (!MoveFileExA(path_.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) throw EFCreateError();
+Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace, bool durable) noexcept {
+  if (!target.usable() || target.isDevice()) return FailureKind::FCreateError;
+  if (durable && !FlushFileBuffers(file_.get())) return FailureKind::WriteError;
+
+  const TextView name = slice(target.text(), kLongPrefixLength);
+  const std::size_t nameBytes = (kNativePrefix.size() + name.size()) * sizeof(wchar_t);
+  const std::size_t infoBytes = sizeof(FILE_RENAME_INFO) + nameBytes;
+  auto* info = static_cast<FILE_RENAME_INFO*>(std::calloc(1, infoBytes));
+  if (info == nullptr) return FailureKind::OutOfMemory;
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, kNativePrefix.data(), kNativePrefix.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName + kNativePrefix.size(), name.data(), name.size() * sizeof(wchar_t));
+  const bool renamed = SetFileInformationByHandle(file_.get(), FileRenameInfo, info, static_cast<DWORD>(infoBytes)) != 0;
+  const DWORD error = GetLastError();
+  std::free(info);
+  if (!renamed) {
+    if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return Commit::NameTaken;
+    return FailureKind::FCreateError;
+  }
+
   committed_ = true;
+  if (!file_.reset()) return FailureKind::WriteError;
+  return Commit::Done;
 }
 
 }  // namespace piecefile::fs

@@ -1,35 +1,44 @@
 #pragma once
 #include <cstddef>
-#include <string>
 
+#include "base/failure.h"
+#include "base/text.h"
 #include "fs/handle.h"
+#include "fs/path.h"
 
 namespace piecefile::fs {
 
 // An output under construction: a uniquely named temporary file in the destination
-// directory that becomes the real file only through commit(). Until then the final
-// name is never touched, and if the object dies uncommitted its file is removed.
-// The temporary names ("pf<thread>_<n>.tmp") can never be read as piece names.
+// directory ("pf<thread>_<n>.tmp", never a piece name), held with no sharing, that takes
+// its real name only through commit(). Until then the final name is never touched; if it
+// dies uncommitted, it deletes its file through its own handle.
 class TempOutput {
  public:
-  // Throws EFCreateError when no file can be made in the directory.
-  explicit TempOutput(const std::string& directory);
+  // EFCreateError when no file can be made in the directory.
+  static Result<TempOutput> create(TextView directory) noexcept;
   ~TempOutput();
+  TempOutput(TempOutput&& other) noexcept;
+  TempOutput& operator=(TempOutput&&) = delete;
   TempOutput(const TempOutput&) = delete;
   TempOutput& operator=(const TempOutput&) = delete;
 
-  // Writes every byte or throws EWriteError (a full disk shows as a short write).
-  void write(const void* data, std::size_t length);
+  // Writes every byte, or EWriteError (a full disk shows as a short write first).
+  Status write(const void* data, std::size_t length) noexcept;
 
-  // Closes the file and renames it to finalPath, replacing a file of that name.
-  // With durable set, the bytes reach the disk before the rename, for callers that
-  // delete the inputs next. Throws EWriteError when the bytes may not all be stored,
-  // EFCreateError when the file cannot be put in place.
-  void commit(const std::string& finalPath, bool durable);
+  enum class Commit : unsigned char { Done, NameTaken };
+
+  // Renames the file, through its handle, to target. With replace, a file of that name is
+  // replaced; without, an existing file stays and the result is NameTaken. With durable,
+  // the bytes reach the disk first, for callers that delete the inputs next.
+  // EWriteError when the bytes may not all be stored, EFCreateError when the file cannot
+  // take that name (a device, a directory, a file another program holds open).
+  Result<Commit> commit(const Path& target, bool replace, bool durable) noexcept;
 
  private:
-  std::string path_;
+  TempOutput(UniqueFile file, Path path) noexcept;
+
   UniqueFile file_;
+  Path path_;
   bool committed_ = false;
 };
 

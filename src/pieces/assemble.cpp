@@ -1,9 +1,13 @@
 #include "pieces/assemble.h"
 
-#include <unordered_map>
-#include <vector>
+#include <algorithm>
+#include <utility>
 
+#include "base/list.h"
+#include "fs/held_input.h"
+#include "fs/path.h"
 #include "pieces/copy.h"
+#include "pieces/destination.h"
 #include "pieces/failure_record.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
@@ -12,66 +16,117 @@ namespace piecefile {
 
 namespace {
 
-// The pieces 1..count that the list still holds, by name; each one found is consumed,
-// found or not the set is complete only when all of them were.
-std::vector<std::string> takeSet(const PieceName& piece, NameList& names,
-                                 const std::unordered_map<std::string, std::size_t>& positions) {
-  std::vector<std::string> set;
-  set.reserve(static_cast<std::size_t>(piece.count));
+// The scanned names, each consumed at most once, found by exact name (letter case
+// included) through an index sorted once per call.
+class SourceNames {
+ public:
+  static Result<SourceNames> of(NameList names) noexcept {
+    List<std::size_t> byName;
+    List<bool> consumed;
+    if (!byName.reserve(names.size()) || !consumed.reserve(names.size())) return FailureKind::OutOfMemory;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      (void)byName.push(std::size_t{i});
+      (void)consumed.push(false);
+    }
+    std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return names[a].view() < names[b].view(); });
+    return SourceNames(std::move(names), std::move(byName), std::move(consumed));
+  }
+
+  std::size_t size() const noexcept { return names_.size(); }
+  TextView operator[](std::size_t position) const noexcept { return names_[position]; }
+  bool consumed(std::size_t position) const noexcept { return consumed_[position]; }
+  void consume(std::size_t position) noexcept { consumed_[position] = true; }
+
+  // The position of the entry named exactly name that is not consumed yet, consuming it.
+  bool take(TextView name, std::size_t& position) noexcept {
+    const std::size_t* at = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                             [&](std::size_t p, TextView n) { return names_[p].view() < n; });
+    if (at == byName_.end() || names_[*at].view() != name || consumed_[*at]) return false;
+    position = *at;
+    consumed_[position] = true;
+    return true;
+  }
+
+ private:
+  SourceNames(NameList names, List<std::size_t> byName, List<bool> consumed) noexcept
+      : names_(std::move(names)), byName_(std::move(byName)), consumed_(std::move(consumed)) {}
+
+  NameList names_;
+  List<std::size_t> byName_;
+  List<bool> consumed_;
+};
+
+// The positions of the pieces 1..count that the list still holds; each one found is
+// consumed, and the set is complete only when all of them were found.
+Result<List<std::size_t>> takeSet(const PieceName& piece, SourceNames& names) noexcept {
+  List<std::size_t> set;
+  if (!set.reserve(static_cast<std::size_t>(piece.count))) return FailureKind::OutOfMemory;
   for (int index = 1; index <= piece.count; ++index) {
-    std::string wanted = buildPieceName(piece.stem, piece.countText, index, piece.tail);
-    const auto found = positions.find(wanted);
-    if (found == positions.end() || names[found->second].empty()) continue;
-    names[found->second].clear();
-    set.push_back(std::move(wanted));
+    auto wanted = buildPieceName(piece.stem, piece.countText, index, piece.tail);
+    if (!wanted) return wanted.status().failure();
+    std::size_t position = 0;
+    if (names.take(*wanted, position)) (void)set.push(std::size_t{position});
   }
   return set;
 }
 
-void assembleSet(const std::string& source, const std::vector<std::string>& set, const std::string& destination,
-                 const std::string& outputName, bool deleteSources, CopyBuffer& buffer, FailureRecord& failures) {
-  writeWholeFile(destination, outputName, deleteSources && !set.empty(), [&](fs::TempOutput& output) {
-    for (const std::string& pieceName : set) {
-      fs::InputFile input(source + pieceName);
-      copyBytes(input, output, input.size(), buffer);
-    }
-  });
-  if (!deleteSources) return;
-  for (const std::string& pieceName : set) {
-    try {
-      fs::removeInput(source + pieceName);
-    } catch (const FileFailure& failure) {
-      failures.note(failure);
-    }
-  }
+// Every piece is held from its first read until it is deleted, so the whole set is held
+// open until the whole file is in place.
+Status assembleSet(TextView source, const SourceNames& names, const List<std::size_t>& set, Destination& destination,
+                   TextView outputName, bool deleteSources, CopyBuffer& buffer) noexcept {
+  List<fs::HeldInput> pieces;
+  if (!pieces.reserve(set.size())) return FailureKind::OutOfMemory;
+  const Status written =
+      destination.writeWholeFile(outputName, deleteSources && !set.empty(), [&](fs::TempOutput& output) -> Status {
+        for (std::size_t position : set) {
+          auto path = fs::Path::of(source, names[position]);
+          if (!path) return path.status();
+          auto piece = fs::HeldInput::open(*path, deleteSources);
+          if (!piece) return piece.status();
+          const Status copied = copyBytes(*piece, output, piece->size(), buffer);
+          if (!copied) return copied;
+          (void)pieces.push(std::move(*piece));
+        }
+        return Status();
+      });
+  if (!written || !deleteSources) return written;
+
+  FailureRecord failures;
+  for (fs::HeldInput& piece : pieces) failures.note(piece.remove());
+  return failures.first();
 }
 
 }  // namespace
 
-void assemble(const std::string& source, const std::string& destination, bool deleteSources) {
-  NameList names = scanDirectory(source, 0);
-  std::unordered_map<std::string, std::size_t> positions;
-  positions.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) positions.emplace(names[i], i);
+Status assemble(TextView source, TextView destination, bool deleteSources) noexcept {
+  auto scanned = scanDirectory(source, 0);
+  if (!scanned) return scanned.status();
+  if (scanned->empty()) return Status();
+  auto names = SourceNames::of(std::move(*scanned));
+  if (!names) return names.status();
+  auto target = Destination::list(destination);
+  if (!target) return target.status();
+  auto buffer = CopyBuffer::make();
+  if (!buffer) return buffer.status();
 
-  CopyBuffer buffer;
   FailureRecord failures;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].empty()) continue;
-    const auto piece = recognisePieceName(names[i]);
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    if (names->consumed(i)) continue;
+    const auto piece = recognisePieceName((*names)[i]);
     if (!piece) {
-      names[i].clear();
+      names->consume(i);
       continue;
     }
-    const std::vector<std::string> set = takeSet(*piece, names, positions);
-    if (set.size() != static_cast<std::size_t>(piece->count)) continue;
-    try {
-      assembleSet(source, set, destination, piece->stem + piece->tail, deleteSources, buffer, failures);
-    } catch (const FileFailure& failure) {
-      failures.note(failure);
-    }
+    auto set = takeSet(*piece, *names);
+    if (!set) return set.status();
+    if (set->size() != static_cast<std::size_t>(piece->count)) continue;
+    auto outputName = join({piece->stem, piece->tail});
+    if (!outputName) return outputName.status();
+    const Status joined = assembleSet(source, *names, *set, *target, *outputName, deleteSources, *buffer);
+    if (joined.is(FailureKind::OutOfMemory)) return joined;
+    failures.note(joined);
   }
-  failures.raiseIfAny();
+  return failures.first();
 }
 
 }  // namespace piecefile

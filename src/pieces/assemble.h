@@ -1,12 +1,14 @@
 #pragma once
-#include <string>
+#include "base/failure.h"
+#include "base/text.h"
 
 namespace piecefile {
 
 // Joins every complete set of piece files of source, in index order, into its whole
 // file in destination; with deleteSources, a set's pieces are deleted once the whole
 // file is in place. Incomplete sets are left alone. A set that cannot be joined keeps
-// its pieces and the walk goes on; the first such failure is raised at the end.
-void assemble(const std::string& source, const std::string& destination, bool deleteSources);
+// its pieces and the walk goes on; the first such failure is returned at the end.
+// Running out of memory stops the walk at once.
+Status assemble(TextView source, TextView destination, bool deleteSources) noexcept;
 
 }  // namespace piecefile

@@ -1,6 +1,9 @@
 #include "pieces/divide.h"
 
+#include "fs/held_input.h"
+#include "fs/path.h"
 #include "pieces/copy.h"
+#include "pieces/destination.h"
 #include "pieces/failure_record.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
@@ -9,43 +12,53 @@ namespace piecefile {
 
 namespace {
 
-void divideFile(const std::string& source, const std::string& name, const std::string& destination,
-                std::uint64_t pieceSize, bool deleteSources, CopyBuffer& buffer) {
-  fs::InputFile input(source + name);
-  const std::uint64_t size = input.size();
-  if (size >= kSizeLimit) return;  // grew out of range since the scan: left alone like any such file
+Status divideFile(TextView source, TextView name, Destination& destination, std::uint64_t pieceSize,
+                  bool deleteSources, CopyBuffer& buffer) noexcept {
+  auto path = fs::Path::of(source, name);
+  if (!path) return path.status();
+  auto input = fs::HeldInput::open(*path, deleteSources);
+  if (!input) return input.status();
+  const std::uint64_t size = input->size();
+  if (size >= kSizeLimit) return Status();  // grew out of range since the scan: left alone like any such file
   const std::uint64_t remainder = size % pieceSize;
   const std::uint64_t count = size / pieceSize + (remainder != 0 ? 1 : 0);
-  if (count > kMaxPieces) return;
+  if (count > kMaxPieces) return Status();
 
   const NameParts parts = splitName(name);
-  const std::string countText = threeDigits(static_cast<int>(count));
+  const ThreeDigits countText(static_cast<int>(count));
   for (std::uint64_t index = 1; index <= count; ++index) {
     const std::uint64_t length = (index == count && remainder != 0) ? remainder : pieceSize;
-    const std::string pieceName = buildPieceName(parts.stem, countText, static_cast<int>(index), parts.tail);
-    writeWholeFile(destination, pieceName, deleteSources,
-                   [&](fs::TempOutput& piece) { copyBytes(input, piece, length, buffer); });
+    auto pieceName = buildPieceName(parts.stem, countText.view(), static_cast<int>(index), parts.tail);
+    if (!pieceName) return pieceName.status();
+    const Status written = destination.writeWholeFile(*pieceName, deleteSources, [&](fs::TempOutput& piece) {
+      return copyBytes(*input, piece, length, buffer);
+    });
+    if (!written) return written;
   }
-  input.close();
 
-  if (deleteSources) fs::removeInput(source + name);
+  if (deleteSources) return input->remove();
+  return Status();
 }
 
 }  // namespace
 
-void divide(const std::string& source, const std::string& destination, std::int32_t pieceSize,
-            bool deleteSources) {
-  const NameList names = scanDirectory(source, pieceSize);
-  CopyBuffer buffer;
+Status divide(TextView source, TextView destination, std::int32_t pieceSize, bool deleteSources) noexcept {
+  auto names = scanDirectory(source, pieceSize);
+  if (!names) return names.status();
+  if (names->empty()) return Status();
+  auto target = Destination::list(destination);
+  if (!target) return target.status();
+  auto buffer = CopyBuffer::make();
+  if (!buffer) return buffer.status();
+
   FailureRecord failures;
-  for (const std::string& name : names) {
-    try {
-      divideFile(source, name, destination, static_cast<std::uint64_t>(pieceSize), deleteSources, buffer);
-    } catch (const FileFailure& failure) {
-      failures.note(failure);
-    }
+  for (const Text& name : *names) {
+    const Status divided =
+        divideFile(source, name, *target, static_cast<std::uint64_t>(pieceSize), deleteSources, *buffer);
+    if (divided.is(FailureKind::OutOfMemory)) return divided;
+    failures.note(divided);
   }
-  failures.raiseIfAny();
+  return failures.first();
 }
 
 }  // namespace piecefile

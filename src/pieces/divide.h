@@ -1,15 +1,16 @@
 #pragma once
 #include <cstdint>
-#include <string>
+
+#include "base/failure.h"
+#include "base/text.h"
 
 namespace piecefile {
 
 // Cuts every file of source larger than pieceSize into piece files in destination;
 // with deleteSources, a file is deleted once all its pieces are in place. Both
-// directories are normalised and non-empty, pieceSize is at least 1. A file that
-// cannot be cut keeps its source and the walk goes on; the first such failure is
-// raised at the end.
-void divide(const std::string& source, const std::string& destination, std::int32_t pieceSize,
-            bool deleteSources);
+// directories are normalised and non-empty, pieceSize is at least 1. A file that cannot
+// be cut keeps its source and the walk goes on; the first such failure is returned at
+// the end. Running out of memory stops the walk at once.
+Status divide(TextView source, TextView destination, std::int32_t pieceSize, bool deleteSources) noexcept;
 
 }  // namespace piecefile

@@ -1,23 +1,19 @@
 #pragma once
-#include <optional>
-
-#include "fs/failures.h"
+#include "base/failure.h"
 
 namespace piecefile {
 
-// The first file failure of a walk that goes on past failures; raised once the walk
-// is over, so the host learns that something went wrong and what kind of thing.
+// The first failure of a walk that goes on past failed files, so that the host learns
+// that something went wrong, and what kind of thing, once the walk is over.
 class FailureRecord {
  public:
-  void note(const FileFailure& failure) {
-    if (!first_) first_ = failure.kind();
+  void note(Status status) noexcept {
+    if (first_ && !status) first_ = status;
   }
-  void raiseIfAny() const {
-    if (first_) throw FileFailure(*first_);
-  }
+  Status first() const noexcept { return first_; }
 
  private:
-  std::optional<FailureKind> first_;
+  Status first_;
 };
 
 }  // namespace piecefile

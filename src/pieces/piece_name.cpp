@@ -6,46 +6,44 @@ namespace {
 
 constexpr std::size_t kFieldLength = 6;
 
-bool allDigits(const std::string& text, std::size_t from, std::size_t length) {
-  for (std::size_t i = from; i < from + length; ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
+bool isDigit(wchar_t unit) noexcept { return unit >= L'0' && unit <= L'9'; }
 
-int threeDigitValue(const std::string& text, std::size_t from) {
-  return (text[from] - '0') * 100 + (text[from + 1] - '0') * 10 + (text[from + 2] - '0');
+int threeDigitValue(TextView digits) noexcept {
+  return (digits[0] - L'0') * 100 + (digits[1] - L'0') * 10 + (digits[2] - L'0');
 }
 
 }  // namespace
 
-NameParts splitName(const std::string& name) {
-  const std::size_t dot = name.find('.');
-  if (dot == std::string::npos) return {std::string(), name};
-  return {name.substr(0, dot + 1), name.substr(dot + 1)};
+NameParts splitName(TextView name) noexcept {
+  const std::size_t dot = name.find(L'.');
+  if (dot == TextView::npos) return {TextView(), name};
+  return {slice(name, 0, dot + 1), slice(name, dot + 1)};
 }
 
-std::string threeDigits(int value) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  return digits;
+ThreeDigits::ThreeDigits(int value) noexcept {
+  units_[0] = static_cast<wchar_t>(L'0' + value / 100 % 10);
+  units_[1] = static_cast<wchar_t>(L'0' + value / 10 % 10);
+  units_[2] = static_cast<wchar_t>(L'0' + value % 10);
 }
 
-std::string buildPieceName(const std::string& stem, const std::string& countText, int index,
-                           const std::string& tail) {
-  return stem + countText + threeDigits(index) + tail;
+Result<Text> buildPieceName(TextView stem, TextView countText, int index, TextView tail) noexcept {
+  const ThreeDigits indexText(index);
+  return join({stem, countText, indexText.view(), tail});
 }
 
-std::optional<PieceName> recognisePieceName(const std::string& name) {
-  NameParts parts = splitName(name);
-  const std::string& rest = parts.tail;
-  if (rest.size() < kFieldLength || !allDigits(rest, 0, kFieldLength)) return std::nullopt;
+std::optional<PieceName> recognisePieceName(TextView name) noexcept {
+  const NameParts parts = splitName(name);
+  const TextView rest = parts.tail;
+  if (rest.size() < kFieldLength) return std::nullopt;
+  for (std::size_t i = 0; i < kFieldLength; ++i)
+    if (!isDigit(rest[i])) return std::nullopt;
   PieceName piece;
-  piece.count = threeDigitValue(rest, 0);
-  piece.index = threeDigitValue(rest, 3);
+  piece.stem = parts.stem;
+  piece.countText = slice(rest, 0, 3);
+  piece.count = threeDigitValue(piece.countText);
+  piece.index = threeDigitValue(slice(rest, 3, 3));
+  piece.tail = slice(rest, kFieldLength);
   if (piece.index > piece.count) return std::nullopt;
-  piece.stem = std::move(parts.stem);
-  piece.countText = rest.substr(0, 3);
-  piece.tail = rest.substr(kFieldLength);
   return piece;
 }
 

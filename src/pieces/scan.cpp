@@ -1,17 +1,25 @@
 #include "pieces/scan.h"
 
-#include "fs/directory.h"
+#include <utility>
+
+#include "fs/attributes.h"
+#include "fs/listing.h"
 
 namespace piecefile {
 
-NameList scanDirectory(const std::string& directory, std::int32_t threshold) {
+Result<NameList> scanDirectory(TextView directory, std::int32_t threshold) noexcept {
+  auto pattern = fs::Path::of(directory, L"*.*");
+  if (!pattern) return pattern.status().failure();
+  auto listing = fs::DirectoryListing::open(*pattern);
+  if (!listing) return listing.status().failure();
+
   NameList names;
-  fs::DirectorySearch search(directory + "*.*");
   fs::DirectoryEntry entry;
-  while (search.next(entry)) {
-    if (entry.isDirectory) continue;
-    if (entry.size < kSizeLimit && static_cast<std::int64_t>(entry.size) > threshold)
-      names.push_back(entry.name);
+  while (listing->next(entry)) {
+    if ((entry.attributes & fs::kDirectory) != 0) continue;
+    if (entry.size >= kSizeLimit || static_cast<std::int64_t>(entry.size) <= threshold) continue;
+    Text name;
+    if (!name.append(entry.name) || !names.push(std::move(name))) return FailureKind::OutOfMemory;
   }
   return names;
 }

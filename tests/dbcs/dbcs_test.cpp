@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "boundary/normalise.h"
+#include "boundary/arguments.h"
 #include "support/files.h"
 #include "support/library.h"
 #include "support/pieces.h"
@@ -21,15 +21,31 @@ class CodePage932 : public ::testing::Test {
 };
 
 TEST_F(CodePage932, TrailByteBackslashIsNotASeparator) {
-  using piecefile::normaliseDirectory;
-  const std::string kanji = kKanjiEndingIn5C;
-  EXPECT_EQ(normaliseDirectory(("C:\\" + kanji).c_str()), "C:\\" + kanji + "\\");
-  EXPECT_EQ(normaliseDirectory((" C:\\" + kanji + " ").c_str()), "C:\\" + kanji + "\\");
-  EXPECT_EQ(normaliseDirectory(("C:\\" + kanji + "\\").c_str()), "C:\\" + kanji + "\\");
-  EXPECT_EQ(normaliseDirectory("C:\\data\\"), "C:\\data\\");
-  EXPECT_EQ(normaliseDirectory("C:\\data"), "C:\\data\\");
-  // A lone lead byte at the very end is a character of its own.
-  EXPECT_EQ(normaliseDirectory("C:\\\x95"), "C:\\\x95\\");
+  using piecefile::directoryText;
+  const std::wstring kanji = L"\u8868";  // the character 0x95 0x5C
+  const struct {
+    std::string given;
+    std::wstring directory;
+  } cases[] = {
+      {std::string("C:\\") + kKanjiEndingIn5C, L"C:\\" + kanji + L"\\"},
+      {std::string("C:\\") + kKanjiEndingIn5C + "\\", L"C:\\" + kanji + L"\\"},
+      {"C:\\data\\", L"C:\\data\\"},
+      {"C:\\data", L"C:\\data\\"},
+  };
+  for (const auto& c : cases) {
+    auto directory = directoryText(c.given);
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(std::wstring(directory->c_str()), c.directory);
+  }
+  // A lone lead byte at the very end is read as the ANSI calls read it, as a character
+  // of its own, and the directory it spells gets its backslash.
+  auto lone = directoryText("C:\\\x95");
+  ASSERT_TRUE(lone);
+  const std::wstring text = lone->c_str();
+  ASSERT_EQ(text.size(), 5u);
+  EXPECT_EQ(text.substr(0, 3), L"C:\\");
+  EXPECT_NE(text[3], L'\\');
+  EXPECT_EQ(text[4], L'\\');
 }
 
 TEST_F(CodePage932, DirectoryNamedByATrailByteBackslashIsDivided) {

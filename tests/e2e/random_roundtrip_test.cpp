@@ -60,11 +60,19 @@ std::size_t utf8Length(const std::string& name) {
   return length;
 }
 
+std::wstring inCodePage(const std::string& name) {
+  std::wstring wide(name.size(), L'\0');
+  const int units = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0],
+                                        static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(units));
+  return wide;
+}
+
 bool usable(const std::string& name) {
   if (utf8Length(name) + 6 > 255) return false;
   if (name.empty() || name[0] == '.' || name[0] == ' ') return false;  // Wine hides dot files
   if (name.back() == '.' || name.back() == ' ') return false;           // trimmed by Win32
-  if (piecefile::recognisePieceName(name)) return false;                // would be joined itself
+  if (piecefile::recognisePieceName(inCodePage(name))) return false;    // would be joined itself
   return !isDeviceName(name.substr(0, name.find('.')));
 }
 

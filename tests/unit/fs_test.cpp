@@ -1,89 +1,216 @@
-// The file layer names each failed operation with its failure class, and a temporary
-// output never outlives a failure.
+// The file layer: which failure each operation gives, and that inputs stay held and
+// temporary outputs never outlive a failure.
 #include <gtest/gtest.h>
 
-#include "fs/failures.h"
-#include "fs/file_ops.h"
-#include "fs/input_file.h"
+#include <string>
+
+#include "fs/held_input.h"
+#include "fs/listing.h"
+#include "fs/path.h"
+#include "fs/probe.h"
 #include "fs/temp_output.h"
 #include "support/files.h"
 #include "support/pieces.h"
+#include "support/unix.h"
 
 namespace piecefile::fs {
 namespace {
 
 using testing_support::ExclusiveLock;
 using testing_support::expectExactly;
+using testing_support::fileExists;
 using testing_support::patternBytes;
 using testing_support::readFile;
 using testing_support::TestDir;
 using testing_support::writeFile;
 
-template <typename Failure, typename Call>
-void expectFailure(Call&& call) {
-  try {
-    call();
-    ADD_FAILURE() << "no failure raised";
-  } catch (const Failure&) {
-  } catch (const FileFailure& other) {
-    ADD_FAILURE() << "raised kind " << static_cast<int>(other.kind());
+std::wstring wide(const std::string& ansi) { return std::wstring(ansi.begin(), ansi.end()); }  // ASCII test paths
+
+Path pathOf(const TestDir& dir, const wchar_t* name) {
+  auto path = Path::of(wide(dir.path()), name);
+  EXPECT_TRUE(path);
+  return std::move(*path);
+}
+
+void expectFailure(Status status, FailureKind kind) {
+  ASSERT_FALSE(status) << "succeeded";
+  EXPECT_EQ(static_cast<int>(status.failure()), static_cast<int>(kind));
+}
+
+TEST(Paths, ResolveAsWin32DoesAndTakeTheLongForm) {
+  wchar_t current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+  std::wstring here = current;
+  if (here.back() != L'\\') here += L'\\';
+  const struct {
+    std::wstring directory, name, expected;
+    bool device;
+  } cases[] = {
+      {L"C:\\data\\", L"a.x", L"\\\\?\\C:\\data\\a.x", false},
+      {L"C:\\data/sub/..\\", L"a.x", L"\\\\?\\C:\\data\\a.x", false},
+      {L"C:\\data\\.\\", L"a.x.", L"\\\\?\\C:\\data\\a.x", false},  // trailing dots go, as in every Win32 call
+      {L"C:\\data\\", L"a.x  ", L"\\\\?\\C:\\data\\a.x", false},
+      {L"rel\\", L"a.x", L"\\\\?\\" + here + L"rel\\a.x", false},
+      {L"\\\\server\\share\\", L"a.x", L"\\\\?\\UNC\\server\\share\\a.x", false},
+      {L"\\\\?\\C:\\as\\given\\..\\", L"a.x", L"\\\\?\\C:\\as\\given\\..\\a.x", false},
+      {L"C:\\data\\", L"nul.x", L"\\\\.\\nul", true},
+      {L"C:\\data\\", L"con.txt", L"\\\\.\\con", true},
+      {L"C:\\" + std::wstring(300, L'd') + L"\\", L"a.x", L"\\\\?\\C:\\" + std::wstring(300, L'd') + L"\\a.x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory + L"|" + c.name);
+    auto path = Path::of(c.directory, c.name);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->usable());
+    EXPECT_EQ(path->isDevice(), c.device);
+    EXPECT_EQ(std::wstring(path->c_str()), c.expected);
   }
 }
 
-TEST(FileLayer, InputsThatCannotBeReadRaiseOpenOrReadErrors) {
+TEST(Listings, HoldEveryEntryWithItsSizeAndAttributes) {
+  TestDir dir;
+  writeFile(dir / "a.bin", patternBytes(1, 10));
+  writeFile(dir / "b.bin", patternBytes(2, 20));
+  testing_support::setAttributes(dir / "b.bin", FILE_ATTRIBUTE_HIDDEN);
+  auto listing = DirectoryListing::open(pathOf(dir, L"*"));
+  ASSERT_TRUE(listing);
+  std::wstring seen;
+  DirectoryEntry entry;
+  while (listing->next(entry)) {
+    if (entry.name == L"." || entry.name == L"..") continue;
+    seen += std::wstring(entry.name) + L":" + std::to_wstring(entry.size) + L":" +
+            std::to_wstring(entry.attributes & FILE_ATTRIBUTE_HIDDEN) + L" ";
+  }
+  EXPECT_EQ(seen, L"a.bin:10:0 b.bin:20:2 ");
+
+  auto missing = DirectoryListing::open(pathOf(dir, L"absent\\*"));
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->next(entry));
+}
+
+TEST(HeldInputs, FailToOpenWithEFOpenError) {
   TestDir dir;
   writeFile(dir / "f", patternBytes(1, 10));
-  expectFailure<EFOpenError>([&] { InputFile input(dir / "missing"); });
+  expectFailure(HeldInput::open(pathOf(dir, L"missing"), false).status(), FailureKind::FOpenError);
+  expectFailure(HeldInput::open(pathOf(dir, L"nul.x"), false).status(), FailureKind::FOpenError);  // a device
   {
     ExclusiveLock lock(dir / "f");
-    expectFailure<EFOpenError>([&] { InputFile input(dir / "f"); });
+    expectFailure(HeldInput::open(pathOf(dir, L"f"), true).status(), FailureKind::FOpenError);
   }
-  expectFailure<EFOpenError>([&] { InputFile input(dir.path()); });  // a directory is not a file
-  InputFile input(dir / "f");
-  EXPECT_EQ(input.size(), 10u);
+  auto directory = Path::of(wide(dir.path()), L"");
+  ASSERT_TRUE(directory);
+  expectFailure(HeldInput::open(*directory, false).status(), FailureKind::FOpenError);
+
+  auto input = HeldInput::open(pathOf(dir, L"f"), false);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->size(), 10u);
   char buffer[16];
-  expectFailure<EReadError>([&] { input.readExactly(buffer, sizeof buffer); });  // ends early
+  expectFailure(input->read(buffer, sizeof buffer), FailureKind::ReadError);  // the file ends early
 }
 
-TEST(FileLayer, InputsThatCannotBeDeletedRaiseInOutError) {
+TEST(HeldInputs, CannotBeChangedRenamedOrDeletedByOthersAndAreDeletedThroughTheirHandle) {
+  TestDir dir;
+  const std::string path = dir / "f";
+  writeFile(path, patternBytes(1, 10));
+  writeFile(dir / "other", patternBytes(2, 5));
+  testing_support::setAttributes(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  auto input = HeldInput::open(pathOf(dir, L"f"), true);
+  ASSERT_TRUE(input);
+
+  EXPECT_FALSE(DeleteFileA(path.c_str()));
+  EXPECT_FALSE(MoveFileA(path.c_str(), (dir / "moved").c_str()));
+  EXPECT_FALSE(CopyFileA((dir / "other").c_str(), path.c_str(), FALSE));
+  EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+
+  ASSERT_TRUE(input->remove());
+  expectExactly(dir.path(), {"other"});
+}
+
+TEST(HeldInputs, AreKeptWhenTheyGrewBehindTheShareModes) {
+  TestDir dir;
+  const std::string path = dir / "f";
+  writeFile(path, patternBytes(1, 10));
+  {
+    auto input = HeldInput::open(pathOf(dir, L"f"), true);
+    ASSERT_TRUE(input);
+    // A Linux program does not honour Windows share modes.
+    ASSERT_TRUE(testing_support::runUnix("printf 'more' >> '" + testing_support::unixPath(path) + "'"));
+    expectFailure(input->remove(), FailureKind::InOutError);
+  }
+  EXPECT_TRUE(readFile(path) == patternBytes(1, 10) + "more");
+}
+
+TEST(HeldInputs, OpenedWithoutDeletionCannotBeDeleted) {
   TestDir dir;
   writeFile(dir / "f", patternBytes(1, 10));
-  expectFailure<EInOutError>([&] { removeInput(dir / "missing"); });
-  {
-    ExclusiveLock lock(dir / "f");
-    expectFailure<EInOutError>([&] { removeInput(dir / "f"); });
-  }
-  testing_support::setAttributes(dir / "f", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-  removeInput(dir / "f");
-  expectExactly(dir.path(), {});
+  auto input = HeldInput::open(pathOf(dir, L"f"), false);
+  ASSERT_TRUE(input);
+  expectFailure(input->remove(), FailureKind::InOutError);
+  EXPECT_TRUE(fileExists(dir / "f"));
 }
 
-TEST(FileLayer, TemporaryOutputsVanishUnlessCommitted) {
+TEST(TemporaryOutputs, VanishUnlessCommitted) {
   TestDir dir;
-  expectFailure<EFCreateError>([&] { TempOutput output(dir / "missing\\"); });
+  expectFailure(TempOutput::create(wide(dir / "missing\\")).status(), FailureKind::FCreateError);
   {
-    TempOutput output(dir.path());
-    output.write("abc", 3);
+    auto output = TempOutput::create(wide(dir.path()));
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->write("abc", 3));
   }
   expectExactly(dir.path(), {});
 
-  writeFile(dir / "target", patternBytes(2, 5));
   {
-    TempOutput output(dir.path());
-    output.write("abc", 3);
-    ExclusiveLock lock(dir / "target");
-    expectFailure<EFCreateError>([&] { output.commit(dir / "target", false); });
-  }
-  expectExactly(dir.path(), {"target"});
-  EXPECT_TRUE(readFile(dir / "target") == patternBytes(2, 5));
-
-  {
-    TempOutput output(dir.path());
-    output.write("abc", 3);
-    output.commit(dir / "target", true);
+    auto output = TempOutput::create(wide(dir.path()));
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->write("abc", 3));
+    auto done = output->commit(pathOf(dir, L"target"), false, true);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(*done, TempOutput::Commit::Done);
   }
   expectExactly(dir.path(), {"target"});
   EXPECT_EQ(readFile(dir / "target"), "abc");
+}
+
+TEST(TemporaryOutputs, ReplaceOnlyWhenAskedAndNeverAFileHeldByOthersOrADevice) {
+  TestDir dir;
+  writeFile(dir / "target", patternBytes(2, 5));
+  auto output = TempOutput::create(wide(dir.path()));
+  ASSERT_TRUE(output);
+  ASSERT_TRUE(output->write("abc", 3));
+
+  auto taken = output->commit(pathOf(dir, L"target"), false, false);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, TempOutput::Commit::NameTaken);
+  {
+    ExclusiveLock lock(dir / "target");
+    expectFailure(output->commit(pathOf(dir, L"target"), true, false).status(), FailureKind::FCreateError);
+  }
+  expectFailure(output->commit(pathOf(dir, L"nul.x"), true, false).status(), FailureKind::FCreateError);
+  EXPECT_TRUE(readFile(dir / "target") == patternBytes(2, 5));
+
+  auto replaced = output->commit(pathOf(dir, L"target"), true, false);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(*replaced, TempOutput::Commit::Done);
+  expectExactly(dir.path(), {"target"});
+  EXPECT_EQ(readFile(dir / "target"), "abc");
+}
+
+TEST(Probes, OnlyAMissingFileOrPathIsAbsent) {
+  TestDir dir;
+  writeFile(dir / "f", patternBytes(1, 3));
+  testing_support::setAttributes(dir / "f", FILE_ATTRIBUTE_READONLY);
+  auto present = probe(pathOf(dir, L"f"));
+  ASSERT_TRUE(present);
+  EXPECT_TRUE(present->exists);
+  EXPECT_EQ(present->attributes & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  for (const wchar_t* absent : {L"missing", L"missing\\deeper"}) {
+    auto looked = probe(pathOf(dir, absent));
+    ASSERT_TRUE(looked) << absent;
+    EXPECT_FALSE(looked->exists) << absent;
+  }
+  expectFailure(probe(pathOf(dir, L"bad<name")).status(), FailureKind::FCreateError);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The directory arguments of the exports. They are checked on their bytes, exactly as
+// the host gave them, and only then turned into the UTF-16 directories the bodies use.
+#include <string_view>
+
+#include "base/failure.h"
+#include "base/text.h"
+
+namespace piecefile {
+
+// The argument's bytes with every byte of value 32 or less (blanks and control bytes)
+// trimmed from both ends; empty for NULL. Bytes of 127 and above are never trimmed.
+std::string_view trimmedDirectory(const char* argument) noexcept;
+
+// A trimmed, non-empty argument as a directory: read in the code page of the ANSI file
+// calls, then ending in "\" (one is appended unless the last character is already one;
+// "/" does not count). The only failure is running out of memory.
+Result<Text> directoryText(std::string_view trimmed) noexcept;
+
+}  // namespace piecefile

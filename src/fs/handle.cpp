@@ -1,0 +1,10 @@
+#include "fs/handle.h"
+
+#include <windows.h>
+
+namespace piecefile::fs {
+
+bool closeFileHandle(RawHandle handle) noexcept { return CloseHandle(handle) != 0; }
+bool closeFindHandle(RawHandle handle) noexcept { return FindClose(handle) != 0; }
+
+}  // namespace piecefile::fs

@@ -1,0 +1,52 @@
+#pragma once
+#include "base/failure.h"
+#include "base/list.h"
+#include "base/text.h"
+#include "fs/path.h"
+#include "fs/temp_output.h"
+
+namespace piecefile {
+
+// The destination directory of a call, listed once when the call starts: which names
+// exist there, and which of them are read-only, hidden or system files (or directories)
+// that an output must never replace. Outputs are written through it.
+class Destination {
+ public:
+  // Fails only when the memory runs out; a directory that cannot be listed has no names.
+  static Result<Destination> list(TextView directory) noexcept;
+
+  // Writes directory + name as a whole or not at all: fill(output) writes the bytes into
+  // a temporary file, which takes the name only once it is complete. A name too long for
+  // Windows (over 255 units), a device, or a file that must not be replaced is
+  // EFCreateError, and nothing is written. With durable, the bytes reach the disk before
+  // the name does, for callers that delete the inputs next.
+  template <typename Fill>
+  Status writeWholeFile(TextView name, bool durable, Fill&& fill) noexcept;
+
+ private:
+  struct Existing {
+    Text name;
+    bool mayBeReplaced;
+  };
+
+  Destination(Text directory, List<Existing> existing) noexcept;
+  const Existing* find(TextView name) const noexcept;
+  Result<fs::Path> target(TextView name) const noexcept;
+  Status putInPlace(fs::TempOutput& output, const fs::Path& target, TextView name, bool durable) const noexcept;
+
+  Text directory_;
+  List<Existing> existing_;  // sorted by name, letter case ignored
+};
+
+template <typename Fill>
+Status Destination::writeWholeFile(TextView name, bool durable, Fill&& fill) noexcept {
+  auto path = target(name);
+  if (!path) return path.status();
+  auto output = fs::TempOutput::create(directory_);
+  if (!output) return output.status();
+  const Status filled = fill(*output);
+  if (!filled) return filled;
+  return putInPlace(*output, *path, name, durable);
+}
+
+}  // namespace piecefile

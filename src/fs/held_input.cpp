@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "fs/last_error.h"
+
 namespace piecefile::fs {
 
 namespace {
@@ -30,10 +32,10 @@ Result<HeldInput> HeldInput::open(const Path& path, bool forDeletion) noexcept {
     deletable = false;
     file = openForReading(path, 0);
   }
-  if (!file) return FailureKind::FOpenError;
+  if (!file) return lastFailure(FailureKind::FOpenError);
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return FailureKind::FOpenError;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) return FailureKind::FOpenError;
+  if (!GetFileSizeEx(file.get(), &size)) return lastFailure(FailureKind::FOpenError);
   return HeldInput(std::move(file), static_cast<std::uint64_t>(size.QuadPart), deletable);
 }
 
@@ -42,7 +44,7 @@ Status HeldInput::read(void* buffer, std::size_t length) noexcept {
   while (length > 0) {
     const DWORD ask = length < (1u << 30) ? static_cast<DWORD>(length) : (1u << 30);
     DWORD got = 0;
-    if (!ReadFile(file_.get(), at, ask, &got, nullptr)) return FailureKind::ReadError;
+    if (!ReadFile(file_.get(), at, ask, &got, nullptr)) return lastFailure(FailureKind::ReadError);
     if (got == 0) return FailureKind::ReadError;  // the file ended early
     at += got;
     length -= got;
@@ -53,22 +55,22 @@ Status HeldInput::read(void* buffer, std::size_t length) noexcept {
 Status HeldInput::remove() noexcept {
   if (!file_ || !deletable_) return FailureKind::InOutError;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file_.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != size_)
-    return FailureKind::InOutError;
+  if (!GetFileSizeEx(file_.get(), &size)) return lastFailure(FailureKind::InOutError);
+  if (static_cast<std::uint64_t>(size.QuadPart) != size_) return FailureKind::InOutError;
 
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(file_.get(), FileBasicInfo, &basic, sizeof basic))
-    return FailureKind::InOutError;
+    return lastFailure(FailureKind::InOutError);
   if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     FILE_BASIC_INFO cleared{};  // times of 0 are left as they are
     cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &cleared, sizeof cleared))
-      return FailureKind::InOutError;
+      return lastFailure(FailureKind::InOutError);
   }
 
   FILE_DISPOSITION_INFO disposition{TRUE};
   if (!SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition))
-    return FailureKind::InOutError;
+    return lastFailure(FailureKind::InOutError);
   // Nobody else holds the file, so it goes when this, the only handle, is closed.
   if (!file_.reset()) return FailureKind::InOutError;
   return Status();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "fs/last_error.h"
+
 namespace piecefile::fs {
 
 // Two find data buffers taking turns: the entry handed out stays readable in one while
@@ -13,6 +15,7 @@ struct DirectoryListing::State {
   WIN32_FIND_DATAW data[2];
   int current;   // the buffer holding the entry to hand out next
   bool pending;  // that buffer holds an entry not handed out yet
+  bool ranOutOfMemory;
 };
 
 DirectoryListing::DirectoryListing(UniqueFind find, State* state) noexcept
@@ -31,6 +34,10 @@ Result<DirectoryListing> DirectoryListing::open(const Path& pattern) noexcept {
     find = UniqueFind(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state->data[0], FindExSearchNameMatch,
                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
   }
+  if (pattern.usable() && !find && lastErrorIsMemory()) {
+    std::free(state);
+    return FailureKind::OutOfMemory;
+  }
   state->pending = static_cast<bool>(find);
   return DirectoryListing(std::move(find), state);
 }
@@ -43,8 +50,16 @@ bool DirectoryListing::next(DirectoryEntry& entry) noexcept {
   entry.attributes = data.dwFileAttributes;
   state_->current ^= 1;
   state_->pending = FindNextFileW(find_.get(), &state_->data[state_->current]) != 0;
-  if (!state_->pending) find_.reset();
+  if (!state_->pending) {
+    state_->ranOutOfMemory = lastErrorIsMemory();
+    find_.reset();
+  }
   return true;
+}
+
+Status DirectoryListing::ended() const noexcept {
+  if (state_ != nullptr && state_->ranOutOfMemory) return FailureKind::OutOfMemory;
+  return Status();
 }
 
 }  // namespace piecefile::fs

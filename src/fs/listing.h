@@ -28,6 +28,10 @@ class DirectoryListing {
 
   bool next(DirectoryEntry& entry) noexcept;
 
+  // Once next() has said false: whether the listing ended because the memory ran out,
+  // rather than at its last entry (or at an error that makes the rest unreadable).
+  Status ended() const noexcept;
+
  private:
   struct State;  // the Win32 find data, kept out of this header
   DirectoryListing(UniqueFind find, State* state) noexcept;

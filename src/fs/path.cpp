@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "fs/last_error.h"
+
 namespace piecefile::fs {
 
 namespace {
@@ -20,7 +22,10 @@ Result<Text> fullPathName(const Text& text) noexcept {
   for (int attempt = 0; attempt < 4; ++attempt) {
     if (!full.resize(capacity)) return FailureKind::OutOfMemory;
     const DWORD length = GetFullPathNameW(text.c_str(), capacity + 1, full.data(), nullptr);
-    if (length == 0) return Text();
+    if (length == 0) {
+      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
+      return Text();
+    }
     if (length <= capacity) {
       if (!full.resize(length)) return FailureKind::OutOfMemory;
       return full;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "fs/last_error.h"
+
 namespace piecefile::fs {
 
 Result<Probe> probe(const Path& path) noexcept {
@@ -10,7 +12,7 @@ Result<Probe> probe(const Path& path) noexcept {
   if (attributes != INVALID_FILE_ATTRIBUTES) return Probe{true, attributes};
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Probe{};
-  return FailureKind::FCreateError;
+  return lastFailure(FailureKind::FCreateError);
 }
 
 }  // namespace piecefile::fs

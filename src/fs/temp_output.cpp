@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "fs/last_error.h"
+
 namespace piecefile::fs {
 
 namespace {
@@ -60,7 +62,7 @@ Result<TempOutput> TempOutput::create(TextView directory) noexcept {
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file) return TempOutput(std::move(file), std::move(*path));
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return lastFailure(FailureKind::FCreateError);
   }
   return FailureKind::FCreateError;
 }
@@ -79,7 +81,7 @@ Status TempOutput::write(const void* data, std::size_t length) noexcept {
   while (length > 0) {
     const DWORD give = length < (1u << 30) ? static_cast<DWORD>(length) : (1u << 30);
     DWORD took = 0;
-    if (!WriteFile(file_.get(), at, give, &took, nullptr)) return FailureKind::WriteError;
+    if (!WriteFile(file_.get(), at, give, &took, nullptr)) return lastFailure(FailureKind::WriteError);
     if (took == 0) return FailureKind::WriteError;
     at += took;
     length -= took;
@@ -89,7 +91,7 @@ Status TempOutput::write(const void* data, std::size_t length) noexcept {
 
 Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace, bool durable) noexcept {
   if (!target.usable() || target.isDevice()) return FailureKind::FCreateError;
-  if (durable && !FlushFileBuffers(file_.get())) return FailureKind::WriteError;
+  if (durable && !FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
 
   const TextView name = slice(target.text(), kLongPrefixLength);
   const std::size_t nameBytes = (kNativePrefix.size() + name.size()) * sizeof(wchar_t);
@@ -103,10 +105,11 @@ Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace, 
   std::memcpy(info->FileName + kNativePrefix.size(), name.data(), name.size() * sizeof(wchar_t));
   const bool renamed = SetFileInformationByHandle(file_.get(), FileRenameInfo, info, static_cast<DWORD>(infoBytes)) != 0;
   const DWORD error = GetLastError();
+  const FailureKind failure = lastFailure(FailureKind::FCreateError);
   std::free(info);
   if (!renamed) {
     if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return Commit::NameTaken;
-    return FailureKind::FCreateError;
+    return failure;
   }
 
   committed_ = true;

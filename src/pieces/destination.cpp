@@ -38,6 +38,8 @@ Result<Destination> Destination::list(TextView directory) noexcept {
     Existing name{Text(), mayBeReplaced(entry.attributes)};
     if (!name.name.append(entry.name) || !existing.push(std::move(name))) return FailureKind::OutOfMemory;
   }
+  const Status ended = listing->ended();
+  if (!ended) return ended.failure();
   std::sort(existing.begin(), existing.end(), [](const Existing& a, const Existing& b) {
     return fs::compareIgnoringCase(a.name, b.name) < 0;
   });

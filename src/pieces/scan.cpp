@@ -21,6 +21,8 @@ Result<NameList> scanDirectory(TextView directory, std::int32_t threshold) noexc
     Text name;
     if (!name.append(entry.name) || !names.push(std::move(name))) return FailureKind::OutOfMemory;
   }
+  const Status ended = listing->ended();
+  if (!ended) return ended.failure();
   return names;
 }
 

@@ -19,6 +19,7 @@ class Library {
 
   piecefile_divide_fn divideFile() const { return divide_; }
   piecefile_assemble_fn assembleFile() const { return assemble_; }
+  HMODULE module() const { return module_; }
 
   // The calls with std::string arguments; the result text copied out.
   std::string divide(const std::string& source, const std::string& destination, std::int32_t pieceSize,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing piecefile needs on Debian, when it is missing:
 # the mingw-w64 cross compilers, Wine (32- and 64-bit), GoogleTest's sources, CMake,
-# and the Japanese locale the double-byte code page tests run in.
+# the Japanese locale the double-byte code page tests run in, and npm, which fetches the
+# Windows Node.js and koffi that one test host runs on.
 # As root it installs with apt-get; otherwise it prints what to run.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
+command -v npm >/dev/null || missing+=(npm)
 need_locale=0
 locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' || need_locale=1
 

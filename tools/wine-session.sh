@@ -7,6 +7,9 @@ wine_session_start() {
   wineserver -p 2>/dev/null || true  # non-zero when one already runs for this prefix: fine
   [[ -f $WINEPREFIX/system.reg ]] || echo "Creating the Wine prefix (once)..."
   wine wineboot --init </dev/null >/dev/null 2>&1
+  # Windows Node.js (a test host) starts only on a Windows that reports version 10.
+  grep -q '^"CurrentVersion"="10.0"' "$WINEPREFIX/system.reg" 2>/dev/null ||
+    wine winecfg -v win10 </dev/null >/dev/null 2>&1
 }
 
 wine_session_stop() { wineserver -k 2>/dev/null || true; }

@@ -4,47 +4,15 @@
 // each test checks that it was, and retries with larger inputs if the machine was faster.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
-#include <thread>
-
 #include "support/files.h"
 #include "support/library.h"
+#include "support/midway.h"
 #include "support/pieces.h"
 
 namespace testing_support {
 namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
-
-// Size of the first file in directory whose name matches pattern, or -1.
-long long sizeOfMatch(const std::string& directory, const std::string& pattern) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((directory + pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return -1;
-  FindClose(find);
-  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// Runs call on a thread of its own; meanwhile, once midway() says the call is midway,
-// runs meddle() on this thread. Says whether meddle() finished while the call was still
-// running, so that what it saw says something about the call.
-bool meddleMidway(const std::function<void()>& call, const std::function<bool()>& midway,
-                  const std::function<void()>& meddle) {
-  std::atomic<bool> done{false};
-  std::thread caller([&] {
-    call();
-    done = true;
-  });
-  while (!done && !midway()) Sleep(1);
-  bool inTime = false;
-  if (!done) {
-    meddle();
-    inTime = !done;
-  }
-  caller.join();
-  return inTime;
-}
 
 struct Attempts {
   BOOL rewrote = TRUE, renamed = TRUE, deleted = TRUE;

@@ -1,5 +1,7 @@
 #include "support/files.h"
 
+#include "support/wide_files.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -86,25 +88,7 @@ TestDir::TestDir() : path_(makeUniqueDirectory(tempRoot())) {}
 TestDir::TestDir(const std::string& parent) : path_(makeUniqueDirectory(parent)) {}
 TestDir::~TestDir() { removeTree(path_); }
 
-void removeTree(const std::string& directory) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((directory + "*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = directory + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        removeTree(path + "\\");
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(directory.c_str());
-}
+void removeTree(const std::string& directory) { removeTreeW(widen(directory)); }
 
 ExclusiveLock::ExclusiveLock(const std::string& path)
     : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {

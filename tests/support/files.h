@@ -41,7 +41,7 @@ class TestDir {
   std::string path_;
 };
 
-// Removes a directory tree, clearing attributes that would stop it.
+// Removes a directory tree of any names and depth, clearing attributes that would stop it.
 void removeTree(const std::string& directory);
 
 // An open handle to a file with no sharing: nobody else can open or delete it meanwhile.

@@ -19,14 +19,17 @@ std::string unixPath(const std::string& windowsPath) {
   return path;
 }
 
-bool runUnix(const std::string& command) {
-  // Wine hands back no process handle that can be waited on for a Linux program, so the
-  // command leaves a marker file when it is done, and that is waited for.
+// Wine hands back no process handle that can be waited on for a Linux program, so the
+// command writes its output to a marker file when it is done, and that is waited for.
+UnixJob::UnixJob(const std::string& command) {
   char temp[MAX_PATH];
-  if (GetTempPathA(MAX_PATH, temp) == 0) return false;
-  const std::string marker = std::string(temp) + "pfunix-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(GetTickCount()) + ".done";
-  const std::string script = "(" + command + "); echo done > '" + unixPath(marker) + "'";
+  if (GetTempPathA(MAX_PATH, temp) == 0) throw std::runtime_error("no temporary directory");
+  static unsigned counter = 0;  // test-side only: several jobs in one process
+  marker_ = std::string(temp) + "pfunix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) +
+            ".done";
+  const std::string unixMarker = unixPath(marker_);
+  const std::string script = "(" + command + ") > '" + unixMarker + ".part'; mv '" + unixMarker + ".part' '" +
+                             unixMarker + "'";
   std::wstring line = L"/bin/sh -c \"";
   for (char c : script) {
     if (c == '"' || c == '\\') line += L'\\';
@@ -37,17 +40,36 @@ bool runUnix(const std::string& command) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return false;
+    throw std::runtime_error("cannot start /bin/sh");
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+}
+
+UnixJob::~UnixJob() { DeleteFileA(marker_.c_str()); }
+
+bool UnixJob::wait() {
   for (int waited = 0; waited < 3000; ++waited) {
-    if (GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      DeleteFileA(marker.c_str());
+    HANDLE file = CreateFileA(marker_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char buffer[4096];
+      DWORD got = 0;
+      output_.clear();
+      while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) output_.append(buffer, got);
+      CloseHandle(file);
       return true;
     }
     Sleep(10);
   }
   return false;
+}
+
+bool runUnix(const std::string& command) {
+  try {
+    UnixJob job(command);
+    return job.wait();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace testing_support

@@ -1,0 +1,35 @@
+#include "support/midway.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+namespace testing_support {
+
+bool meddleMidway(const std::function<void()>& call, const std::function<bool()>& midway,
+                  const std::function<void()>& meddle) {
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    call();
+    done = true;
+  });
+  while (!done && !midway()) Sleep(1);
+  bool inTime = false;
+  if (!done) {
+    meddle();
+    inTime = !done;
+  }
+  caller.join();
+  return inTime;
+}
+
+long long sizeOfMatch(const std::string& directory, const std::string& pattern) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((directory + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  FindClose(find);
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace testing_support

@@ -19,27 +19,9 @@ Bytes patternBytes(std::uint32_t seed, std::size_t size) {
   return bytes;
 }
 
-void writeFile(const std::string& path, const Bytes& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
-  DWORD written = 0;
-  const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  if (!ok || (!bytes.empty() && written != bytes.size())) throw std::runtime_error("cannot write " + path);
-}
+void writeFile(const std::string& path, const Bytes& bytes) { writeFileW(widen(path), bytes); }
 
-Bytes readFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
-  LARGE_INTEGER size;
-  GetFileSizeEx(file, &size);
-  Bytes bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  const BOOL ok = bytes.empty() || ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  if (!ok || got != bytes.size()) throw std::runtime_error("cannot read " + path);
-  return bytes;
-}
+Bytes readFile(const std::string& path) { return readFileW(widen(path)); }
 
 bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

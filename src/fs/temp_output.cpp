@@ -7,33 +7,11 @@
 #include <utility>
 
 #include "fs/last_error.h"
+#include "fs/temporary_name.h"
 
 namespace piecefile::fs {
 
 namespace {
-
-// "pf" + hex(thread) + "_" + hex(n) + ".tmp": three characters after the only dot, so
-// never a piece name.
-void temporaryName(wchar_t (&name)[32], DWORD thread, DWORD n) noexcept {
-  static const wchar_t kHex[] = L"0123456789abcdef";
-  std::size_t at = 0;
-  auto hex = [&](DWORD value) {
-    wchar_t digits[8];
-    int count = 0;
-    do {
-      digits[count++] = kHex[value & 0xF];
-      value >>= 4;
-    } while (value != 0);
-    while (count > 0) name[at++] = digits[--count];
-  };
-  name[at++] = L'p';
-  name[at++] = L'f';
-  hex(thread);
-  name[at++] = L'_';
-  hex(n);
-  for (const wchar_t* tail = L".tmp"; *tail != L'\0'; ++tail) name[at++] = *tail;
-  name[at] = L'\0';
-}
 
 // The native (NT) name of a \\?\ path, as FILE_RENAME_INFO takes it: \??\ in place of \\?\.
 constexpr TextView kNativePrefix = L"\\??\\";
@@ -47,15 +25,9 @@ TempOutput::TempOutput(TempOutput&& other) noexcept
     : file_(std::move(other.file_)), path_(std::move(other.path_)), committed_(other.committed_) {}
 
 Result<TempOutput> TempOutput::create(TextView directory) noexcept {
-  // Thread ids are unique system-wide while the thread runs, so racing calls in any
-  // process start from different names; CREATE_NEW settles any collision.
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  const DWORD thread = GetCurrentThreadId();
-  for (DWORD attempt = 0; attempt < 64; ++attempt) {
-    wchar_t name[32];
-    temporaryName(name, thread, now.LowPart + attempt);
-    auto path = Path::of(directory, name);
+  TemporaryNames names;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    auto path = Path::of(directory, names.next());
     if (!path) return path.status().failure();
     if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
     UniqueFile file(CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,

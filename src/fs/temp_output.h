@@ -8,9 +8,9 @@
 
 namespace piecefile::fs {
 
-// An output under construction: a uniquely named temporary file in the destination
-// directory ("pf<thread>_<n>.tmp", never a piece name), held with no sharing, that takes
-// its real name only through commit(). Until then the final name is never touched; if it
+// An output under construction: a uniquely named temporary file ("pf<thread>_<n>.tmp",
+// never a piece name) on the destination's volume, held with no sharing, that takes its
+// real name only through commit(). Until then the final name is never touched; if it
 // dies uncommitted, it deletes its file through its own handle.
 class TempOutput {
  public:

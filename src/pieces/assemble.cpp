@@ -126,6 +126,7 @@ Status assemble(TextView source, TextView destination, bool deleteSources) noexc
     if (joined.is(FailureKind::OutOfMemory)) return joined;
     failures.note(joined);
   }
+  failures.note(target->finish());
   return failures.first();
 }
 

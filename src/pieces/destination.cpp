@@ -64,6 +64,22 @@ Result<fs::Path> Destination::target(TextView name) const noexcept {
   return std::move(*path);
 }
 
+Result<fs::TempOutput> Destination::createOutput() noexcept {
+  if (!scratch_) {
+    auto scratch = fs::ScratchDirectory::create(directory_);
+    if (!scratch) return scratch.status().failure();
+    scratch_.emplace(std::move(*scratch));
+  }
+  return fs::TempOutput::create(scratch_->path());
+}
+
+Status Destination::finish() noexcept {
+  if (!scratch_) return Status();
+  const Status removed = scratch_->remove();
+  scratch_.reset();
+  return removed;
+}
+
 // The listing is a snapshot: a name it saw is looked at again just before it is
 // replaced, and a name it did not see is taken without replacing, so that a file which
 // appeared meanwhile is looked at before it is replaced.

@@ -1,15 +1,19 @@
 #pragma once
+#include <optional>
+
 #include "base/failure.h"
 #include "base/list.h"
 #include "base/text.h"
 #include "fs/path.h"
+#include "fs/scratch_directory.h"
 #include "fs/temp_output.h"
 
 namespace piecefile {
 
 // The destination directory of a call, listed once when the call starts: which names
 // exist there, and which of them are read-only, hidden or system files (or directories)
-// that an output must never replace. Outputs are written through it.
+// that an output must never replace. Outputs are written through it, as temporary files
+// in a scratch directory of the call's own that is made on the first output.
 class Destination {
  public:
   // Fails only when the memory runs out; a directory that cannot be listed has no names.
@@ -23,6 +27,10 @@ class Destination {
   template <typename Fill>
   Status writeWholeFile(TextView name, bool durable, Fill&& fill) noexcept;
 
+  // Removes the scratch directory; EInOutError when it cannot be removed. Called once the
+  // call's last output is written (destruction removes it too, reporting nothing).
+  Status finish() noexcept;
+
  private:
   struct Existing {
     Text name;
@@ -32,17 +40,19 @@ class Destination {
   Destination(Text directory, List<Existing> existing) noexcept;
   const Existing* find(TextView name) const noexcept;
   Result<fs::Path> target(TextView name) const noexcept;
+  Result<fs::TempOutput> createOutput() noexcept;
   Status putInPlace(fs::TempOutput& output, const fs::Path& target, TextView name, bool durable) const noexcept;
 
   Text directory_;
   List<Existing> existing_;  // sorted by name, letter case ignored
+  std::optional<fs::ScratchDirectory> scratch_;
 };
 
 template <typename Fill>
 Status Destination::writeWholeFile(TextView name, bool durable, Fill&& fill) noexcept {
   auto path = target(name);
   if (!path) return path.status();
-  auto output = fs::TempOutput::create(directory_);
+  auto output = createOutput();
   if (!output) return output.status();
   const Status filled = fill(*output);
   if (!filled) return filled;

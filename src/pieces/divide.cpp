@@ -58,6 +58,7 @@ Status divide(TextView source, TextView destination, std::int32_t pieceSize, boo
     if (divided.is(FailureKind::OutOfMemory)) return divided;
     failures.note(divided);
   }
+  failures.note(target->finish());
   return failures.first();
 }
 

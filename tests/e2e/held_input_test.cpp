@@ -76,7 +76,7 @@ TEST(HeldInputs, EveryPieceOfASetIsHeldUntilTheWholeFileIsInPlace) {
     // Once the output holds more than the first piece, the first piece is copied and
     // its bytes are where only this call's own handle on it can vouch for them.
     tested = meddleMidway([&] { result = library().assemble(source.path(), destination.path(), 1); },
-                          [&] { return sizeOfMatch(destination.path(), "pf*.tmp") > 12 * 1024; },
+                          [&] { return temporaryOutputSize(destination.path()) > 12 * 1024; },
                           [&] { attempts = meddleWith(source / names[0], aside / "other", aside / "moved"); });
     ASSERT_EQ(result, "");
     EXPECT_TRUE(readFile(destination / "a.x") == whole) << "the joined file differs from its pieces";
@@ -108,7 +108,7 @@ TEST(HeldInputs, ADividerCannotReplacePiecesThatAreBeingJoined) {
     writeFile(otherSource / "a.x", other);
     std::string assembled, divided;
     tested = meddleMidway([&] { assembled = library().assemble(shared.path(), shared.path(), 1); },
-                          [&] { return sizeOfMatch(shared.path(), "pf*.tmp") > 0; },
+                          [&] { return temporaryOutputSize(shared.path()) > 0; },
                           [&] { divided = library().divide(otherSource.path(), shared.path(), kMiB, 1); });
     ASSERT_EQ(assembled, "");
     EXPECT_TRUE(readFile(shared / "a.x") == whole) << "the joined file differs from its pieces";

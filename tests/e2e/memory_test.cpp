@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "support/files.h"
-#include "support/import_patch.h"
+#include "import_patch.h"
 #include "support/library.h"
 #include "support/pieces.h"
 
@@ -57,7 +57,7 @@ class MemoryLimit {
   bool refusedAny() const { return allocationsRefused.load() > 0; }
 
  private:
-  ImportPatch malloc_, calloc_, realloc_;
+  piecefile_tools::ImportPatch malloc_, calloc_, realloc_;
 };
 
 const char kDivideOutOfMemory[] = "Function DIVIDEFILE Error -> EOutOfMemory";

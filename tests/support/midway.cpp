@@ -32,4 +32,13 @@ long long sizeOfMatch(const std::string& directory, const std::string& pattern) 
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+long long temporaryOutputSize(const std::string& directory) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((directory + "pf*.tmp").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  FindClose(find);
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  return sizeOfMatch(directory + data.cFileName + "\\", "pf*.tmp");
+}
+
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include "fs/listing.h"
 #include "fs/path.h"
 #include "fs/probe.h"
+#include "fs/scratch_directory.h"
 #include "fs/temp_output.h"
 #include "support/files.h"
 #include "support/pieces.h"
@@ -195,6 +196,26 @@ TEST(TemporaryOutputs, ReplaceOnlyWhenAskedAndNeverAFileHeldByOthersOrADevice) {
   EXPECT_EQ(*replaced, TempOutput::Commit::Done);
   expectExactly(dir.path(), {"target"});
   EXPECT_EQ(readFile(dir / "target"), "abc");
+}
+
+TEST(ScratchDirectories, AreRemovedWhenEmptyAndReportedWhenNot) {
+  TestDir dir;
+  expectFailure(ScratchDirectory::create(wide(dir / "missing\\")).status(), FailureKind::FCreateError);
+  {
+    auto scratch = ScratchDirectory::create(wide(dir.path()));
+    ASSERT_TRUE(scratch);
+    EXPECT_EQ(testing_support::listNames(dir.path()).size(), 1u);
+  }
+  expectExactly(dir.path(), {});  // destruction removes it
+
+  auto scratch = ScratchDirectory::create(wide(dir.path()));
+  ASSERT_TRUE(scratch);
+  const std::wstring inside = std::wstring(scratch->path()) + L"stranger";
+  HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  expectFailure(scratch->remove(), FailureKind::InOutError);
+  ASSERT_TRUE(DeleteFileW(inside.c_str()));
 }
 
 TEST(Probes, OnlyAMissingFileOrPathIsAbsent) {

@@ -2,9 +2,10 @@
 //
 //   bench [work-directory] [file-MiB] [names]
 //
-// Generates one file, then runs each case in a fresh child process (so each peak
+// Generates the input files, then runs each case in a fresh child process (so each peak
 // working set is its own) and prints MB/s, the ratio to a plain ReadFile/WriteFile copy
-// of the same bytes (the floor) and the peak working set.
+// of the same bytes (the floor) and the peak working set; then the file-system calls the
+// library makes per piece, counted through its import table.
 #include <windows.h>
 #include <psapi.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "call_counts.h"
 #include "piecefile.h"
 
 namespace {
@@ -169,9 +171,46 @@ void check(const char* result, const char* what) {
   if (result == nullptr || *result != '\0') fail(std::string(what) + ": " + (result ? result : "NULL"));
 }
 
+// Pieces of 64 KiB come from a smaller file: at most 999 pieces are cut.
+constexpr long long kSmallPiece = 64 << 10;
+constexpr int kSmallPieces = 900;
+
+std::string sourceFor(const std::string& work, long long piece) {
+  return work + (piece <= kSmallPiece ? "\\src-small" : "\\src");
+}
+
+// The library's file-system calls for one call of kind with pieces of piece bytes.
+// Prints "function calls moves" lines, then "pieces N".
+int countCalls(const std::string& kind, long long piece, const std::string& work) {
+  const std::string source = sourceFor(work, piece);
+  const std::string out = work + "\\out-" + std::to_string(GetCurrentProcessId());
+  const std::string pieces = work + "\\pieces-" + std::to_string(GetCurrentProcessId());
+  makeDirectory(out);
+  makeDirectory(pieces);
+  const Library library;
+  std::vector<piecefile_tools::CallCount> counts;
+  if (kind == "divide") {
+    piecefile_tools::CallCounter counter(library.module);
+    check(library.divide(source.c_str(), pieces.c_str(), static_cast<piecefile_int32>(piece), 0), "DIVIDEFILE");
+    counts = counter.counts();
+  } else {
+    check(library.divide(source.c_str(), pieces.c_str(), static_cast<piecefile_int32>(piece), 0), "DIVIDEFILE");
+    piecefile_tools::CallCounter counter(library.module);
+    check(library.assemble(pieces.c_str(), out.c_str(), 0), "ASSEMBLEFILE");
+    counts = counter.counts();
+  }
+  const std::uint64_t bytes = fileSize(source + "\\input.bin");
+  for (const auto& count : counts) std::printf("%s %ld %d\n", count.function.c_str(), count.calls, count.moveBytes ? 1 : 0);
+  std::printf("pieces %llu\n", static_cast<unsigned long long>((bytes + piece - 1) / piece));
+  removeDirectory(pieces);
+  removeDirectory(out);
+  return 0;
+}
+
 // One case, in a child process. Prints "seconds bytes peakMiB".
 int runCase(const std::string& kind, long long argument, const std::string& work) {
-  const std::string source = work + "\\src";
+  if (kind == "calls-divide" || kind == "calls-assemble") return countCalls(kind.substr(6), argument, work);
+  const std::string source = kind == "floor" || kind == "names" ? work + "\\src" : sourceFor(work, argument);
   const std::string input = source + "\\input.bin";
   const std::uint64_t bytes = fileSize(input);
   const std::string out = work + "\\out-" + std::to_string(GetCurrentProcessId());
@@ -250,6 +289,41 @@ const char* mib(long long bytes) {
   return text;
 }
 
+// File-system calls per piece, for each operation at pieces of 1 MiB: counted in a child
+// process, so that the counters see nothing but that one call.
+void printCallsPerPiece(const std::string& work) {
+  std::printf("\nfile-system calls per piece, pieces of 1 MiB (ReadFile/WriteFile move the bytes):\n");
+  for (const char* kind : {"divide", "assemble"}) {
+    const std::string command = "\"\"" + selfPath() + "\" --case calls-" + kind + " " + std::to_string(1 << 20) + " \"" +
+                                work + "\"\"";
+    FILE* child = _popen(command.c_str(), "r");
+    if (child == nullptr) fail("cannot start " + command);
+    char name[64];
+    long calls = 0;
+    int moves = 0;
+    std::vector<std::pair<std::string, long>> metadata, data;
+    double pieces = 1;
+    while (std::fscanf(child, "%63s %ld", name, &calls) == 2) {
+      if (std::string(name) == "pieces") {
+        pieces = static_cast<double>(calls);
+        break;
+      }
+      if (std::fscanf(child, "%d", &moves) != 1) break;
+      (moves ? data : metadata).emplace_back(name, calls);
+    }
+    _pclose(child);
+    double total = 0;
+    std::printf("  %s (%.0f pieces):", kind == std::string("divide") ? "DIVIDEFILE" : "ASSEMBLEFILE", pieces);
+    for (const auto& [function, count] : metadata) {
+      std::printf(" %s %.2f", function.c_str(), count / pieces);
+      total += count / pieces;
+    }
+    std::printf("; metadata calls %.2f per piece;", total);
+    for (const auto& [function, count] : data) std::printf(" %s %.2f", function.c_str(), count / pieces);
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,9 +338,12 @@ int main(int argc, char** argv) {
   const int names = argc > 3 ? std::atoi(argv[3]) : 1000;
   makeDirectory(work);
   makeDirectory(work + "\\src");
+  makeDirectory(work + "\\src-small");
   generate(work + "\\src\\input.bin", static_cast<std::uint64_t>(fileMiB) << 20);
+  generate(work + "\\src-small\\input.bin", static_cast<std::uint64_t>(kSmallPieces) * kSmallPiece);
 
-  std::printf("file: %lld MiB (%s bit)\n\n", fileMiB, sizeof(void*) == 8 ? "64" : "32");
+  std::printf("file: %lld MiB, for pieces of 64 KiB %d x 64 KiB (%s bit)\n\n", fileMiB, kSmallPieces,
+              sizeof(void*) == 8 ? "64" : "32");
   std::printf("%-34s %10s %10s %12s\n", "case", "MB/s", "vs floor", "peak WS MiB");
   auto mbps = [](const Figures& f) { return f.amount / f.seconds / 1e6; };
 
@@ -277,7 +354,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.0f %10s %12.1f\n", (std::string("plain copy, buffer ") + mib(buffer)).c_str(), mbps(f), "",
                 f.peak);
   }
-  const long long pieceSizes[] = {1LL << 20, 64LL << 20, 256LL << 20};
+  const long long pieceSizes[] = {kSmallPiece, 1LL << 20, 64LL << 20, 256LL << 20};
   std::vector<double> fileFloors;
   for (long long piece : pieceSizes) {
     const Figures f = runChild("files", piece, work);
@@ -287,7 +364,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%-34s %10s %10s %12s %14s\n", "", "", "", "", "vs file floor");
   for (const char* kind : {"divide", "assemble"}) {
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < std::size(pieceSizes); ++i) {
       const Figures f = runChild(kind, pieceSizes[i], work);
       std::printf("%-34s %10.0f %10.2f %12.1f %14.2f\n",
                   (std::string(kind == std::string("divide") ? "DIVIDEFILE" : "ASSEMBLEFILE") + ", pieces of " +
@@ -296,6 +373,7 @@ int main(int argc, char** argv) {
                   mbps(f), mbps(f) / floor, f.peak, mbps(f) / fileFloors[i]);
     }
   }
+  printCallsPerPiece(work);
   std::printf("\nASSEMBLEFILE over a directory of piece names (no output written):\n");
   double first = 0;
   for (int n : {names, names * 8}) {
@@ -305,6 +383,7 @@ int main(int argc, char** argv) {
     std::printf("  %7d names: %8.2f us per name (x%.2f)\n", n, perName, perName / first);
   }
   removeDirectory(work + "\\src");
+  removeDirectory(work + "\\src-small");
   RemoveDirectoryA(work.c_str());
   return 0;
 }

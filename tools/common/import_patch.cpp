@@ -1,9 +1,9 @@
-#include "support/import_patch.h"
+#include "import_patch.h"
 
 #include <cstring>
 #include <stdexcept>
 
-namespace testing_support {
+namespace piecefile_tools {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool imports(HMODULE module, const std::string& dll, const std::string& function
   return findSlot(module, dll, function) != nullptr;
 }
 
-}  // namespace testing_support
+}  // namespace piecefile_tools

@@ -1,13 +1,13 @@
 #pragma once
 // Replaces, for as long as the patch lives, one function a loaded module imports from a
 // DLL: the module's own import table entry is pointed elsewhere, so only that module's
-// calls are affected. Tests use it to make the library's allocations fail on purpose and
-// to count the Win32 calls it makes.
+// calls are affected. The tests make the library's allocations fail with it; the
+// benchmark counts the library's file-system calls.
 #include <windows.h>
 
 #include <string>
 
-namespace testing_support {
+namespace piecefile_tools {
 
 class ImportPatch {
  public:
@@ -27,4 +27,4 @@ class ImportPatch {
 // Whether module imports function from dll.
 bool imports(HMODULE module, const std::string& dll, const std::string& function);
 
-}  // namespace testing_support
+}  // namespace piecefile_tools

@@ -14,6 +14,9 @@ const DIVIDEFILE = lib.func('const char *__cdecl _DIVIDEFILE(const char *source,
                             'int32_t pieceSize, int32_t deleteSources)');
 const ASSEMBLEFILE = lib.func('const char *__cdecl _ASSEMBLEFILE(const char *source, const char *destination, ' +
                               'int32_t deleteSources)');
+// The same export, taking the directory names as bytes in the ANSI code page.
+const DIVIDEBYTES = lib.func('const char *__cdecl _DIVIDEFILE(const uint8_t *source, const uint8_t *destination, ' +
+                             'int32_t pieceSize, int32_t deleteSources)');
 
 let failed = 0;
 function check(label, ok) {
@@ -52,6 +55,20 @@ check('ASSEMBLEFILE into a missing directory fails',
 check('ASSEMBLEFILE succeeds', ASSEMBLEFILE(pieces, restored, 1) === '');
 check('the file comes back byte for byte', fs.readFileSync(path.join(restored, 'data.bin')).equals(original));
 check('the pieces are deleted', fs.readdirSync(pieces).length === 0);
+
+// koffi hands a JavaScript string over as UTF-8, which the DLL reads in the ANSI code page
+// (1252 here): "café" arrives as "cafÃ©", a directory that does not exist, so nothing is
+// done. The name as bytes of the code page, with a NUL after them, selects it.
+const accented = path.join(work, 'caf\u00e9');
+const accentedPieces = path.join(work, 'accented-pieces');
+fs.mkdirSync(accented);
+fs.mkdirSync(accentedPieces);
+fs.writeFileSync(path.join(accented, 'data.bin'), original);
+const ansi = (text) => Buffer.concat([Buffer.from(text, 'latin1'), Buffer.from([0])]);
+check('a UTF-8 directory name is read in the code page, and means nothing to do',
+      DIVIDEFILE(accented, accentedPieces, 1000, 0) === '' && fs.readdirSync(accentedPieces).length === 0);
+check('the name in the code page selects the directory',
+      DIVIDEBYTES(ansi(accented), ansi(accentedPieces), 1000, 0) === '' && fs.readdirSync(accentedPieces).length === 3);
 
 console.log(`${process.arch}: ${failed === 0 ? 'all checks passed' : `${failed} check(s) failed`}`);
 process.exitCode = failed;

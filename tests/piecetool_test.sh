@@ -2,15 +2,7 @@
 # piecetool end to end under Wine: exit statuses, messages, and the files it leaves.
 set -u
 tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"  # win: a path as Wine sees it
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 run() {  # run ARGS...: sets status, out, err
   wine "$tool" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt"
   status=$?
@@ -47,9 +39,12 @@ check "divide --delete removes the source" [ ! -e "$work/src/a.bin" ]
 check "--verbose lists a created piece" contains "$out" "+ $(win "$work/pieces")\\a.003002bin"
 check "--verbose lists the removed source" contains "$out" "- $(win "$work/src")\\a.bin"
 check "--verbose counts what was created" contains "$out" "created 3 file(s)"
+check "--verbose says how many files were cut" contains "$out" "cut 1 file(s) into 3 piece(s)"
+check "--verbose names the files left whole" contains "$out" "left whole, fits in one piece: small.txt (5 bytes)"
 
-run assemble "$(win "$work/pieces")" "$(win "$work/out")" --delete
+run assemble "$(win "$work/pieces")" "$(win "$work/out")" --delete --verbose
 check "assemble --delete exits 0" [ "$status" -eq 0 ]
+check "--verbose says how many sets were joined" contains "$out" "joined 1 set(s)"
 check "assemble --delete restores a.bin" cmp -s "$work/out/a.bin" "$work/a.bin"
 check "assemble --delete removes the pieces" [ -z "$(ls "$work/pieces")" ]
 
@@ -58,6 +53,22 @@ run divide "$(win "$work/src")" "$(win "$work/missing")" 1K --delete
 check "a library error exits 1" [ "$status" -eq 1 ]
 check "a library error is printed on stderr" contains "$err" "Function DIVIDEFILE Error -> EFCreateError"
 check "a library error keeps the source" cmp -s "$work/src/a.bin" "$work/a.bin"
+
+# Directories the library would take for "nothing to do" are said before it is called.
+printf 'file' >"$work/plain-file"
+run divide "$(win "$work/absent")" "$(win "$work/pieces")" 1K --delete
+check "a missing SOURCE is a usage error" [ "$status" -eq 2 ]
+check "a missing SOURCE is explained" contains "$err" "SOURCE '$(win "$work/absent")' does not exist"
+run assemble "$(win "$work/absent")" "$(win "$work/out")"
+check "a missing SOURCE to assemble is a usage error" [ "$status" -eq 2 ]
+run divide "$(win "$work/plain-file")" "$(win "$work/pieces")" 1K
+check "a SOURCE that is a file is a usage error" [ "$status" -eq 2 ]
+check "a SOURCE that is a file is explained" contains "$err" "is not a directory"
+run divide "$(win "$work/src")" "$(win "$work/plain-file")" 1K --delete
+check "a DESTINATION that is a file is a usage error" [ "$status" -eq 2 ]
+check "a DESTINATION that is a file is explained" contains "$err" "DESTINATION '$(win "$work/plain-file")' is not a directory"
+check "a refused call keeps the source" cmp -s "$work/src/a.bin" "$work/a.bin"
+check "a refused call touches nothing" [ -z "$(ls "$work/pieces")" ]
 
 for size in 0 -1 3G 12X 2G 99999999999 "" K; do
   run divide "$(win "$work/src")" "$(win "$work/pieces")" "$size"
@@ -81,6 +92,9 @@ run_alone() { tool="$work/alone/piecetool.exe" run "$@"; }
 run_alone divide "$(win "$work/src")" "$(win "$work/pieces")" 1K
 check "a missing DLL exits 3" [ "$status" -eq 3 ]
 check "a missing DLL is explained" contains "$err" "cannot load"
+mkdir -p "$work/alone-check"
+printf 'abc' >"$work/alone-check/a.001001x"
+run_alone check "$(win "$work/alone-check")"
+check "check needs no DLL" [ "$status" -eq 0 ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks

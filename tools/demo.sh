@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job on a sample: installs what is missing, builds, makes a sample directory,
-# divides it into pieces and assembles them again with piecetool under Wine, and checks
-# that every file came back byte for byte.
+# divides it into pieces, checks the sets of pieces and assembles them again with
+# piecetool under Wine, and checks that every file came back byte for byte.
 #   bash tools/demo.sh [win32|win64]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,6 +29,9 @@ echo "Sample in $work/sample, pieces of $piece:"
 echo
 echo "\$ piecetool divide sample pieces $piece --delete --verbose"
 wine "$tool" divide "$(win "$work/sample")" "$(win "$work/pieces")" "$piece" --delete --verbose | tr -d '\r'
+echo
+echo "\$ piecetool check pieces"
+wine "$tool" check "$(win "$work/pieces")" | tr -d '\r'
 echo
 echo "\$ piecetool assemble pieces restored --delete --verbose"
 wine "$tool" assemble "$(win "$work/pieces")" "$(win "$work/restored")" --delete --verbose | tr -d '\r'

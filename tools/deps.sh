@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing piecefile needs on Debian, when it is missing:
 # the mingw-w64 cross compilers, Wine (32- and 64-bit), GoogleTest's sources, CMake,
+# LLVM's dlltool, clang and lld (the MSVC import library and its test), tmux (the status
+# line's test in a terminal),
 # the Japanese locale the double-byte code page tests run in, and npm, which fetches the
 # Windows Node.js and koffi that one test host runs on.
 # As root it installs with apt-get; otherwise it prints what to run.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest cmake make locales)
+packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest cmake make locales
+          llvm clang lld tmux)
 
 missing=()
 for package in "${packages[@]}"; do

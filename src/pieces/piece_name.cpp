@@ -31,7 +31,7 @@ Result<Text> buildPieceName(TextView stem, TextView countText, int index, TextVi
   return join({stem, countText, indexText.view(), tail});
 }
 
-std::optional<PieceName> recognisePieceName(TextView name) noexcept {
+std::optional<PieceName> readPieceField(TextView name) noexcept {
   const NameParts parts = splitName(name);
   const TextView rest = parts.tail;
   if (rest.size() < kFieldLength) return std::nullopt;
@@ -43,7 +43,12 @@ std::optional<PieceName> recognisePieceName(TextView name) noexcept {
   piece.count = threeDigitValue(piece.countText);
   piece.index = threeDigitValue(slice(rest, 3, 3));
   piece.tail = slice(rest, kFieldLength);
-  if (piece.index > piece.count) return std::nullopt;
+  return piece;
+}
+
+std::optional<PieceName> recognisePieceName(TextView name) noexcept {
+  auto piece = readPieceField(name);
+  if (piece && piece->index > piece->count) return std::nullopt;
   return piece;
 }
 

@@ -41,6 +41,11 @@ struct PieceName {
   TextView tail;
 };
 
+// The parts of a name shaped like a piece name (six ASCII digits right after the first
+// ".", or at the start of a name without one), whatever its index: a name whose index is
+// above its count has this shape but is no piece name.
+std::optional<PieceName> readPieceField(TextView name) noexcept;
+
 // The parts of a piece name, or nothing when the name is not one.
 std::optional<PieceName> recognisePieceName(TextView name) noexcept;
 

@@ -1,161 +1,196 @@
-// piecetool: DIVIDEFILE and ASSEMBLEFILE from a shell or a batch file. It loads the
-// piecefile.dll beside itself and calls it exactly as any host program does.
+// piecetool: DIVIDEFILE and ASSEMBLEFILE from a shell or a batch file, and a check of the
+// sets of pieces in a directory. It loads the piecefile.dll beside itself and calls it
+// exactly as any host program does; check reads the directory with the library's own
+// piece-name code and needs no DLL.
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "piecefile.h"
+#include "check.h"
+#include "directories.h"
+#include "library.h"
+#include "output.h"
+#include "progress.h"
+#include "report.h"
+#include "sets.h"
 #include "size.h"
 
+namespace piecetool {
 namespace {
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kNoLibrary = 3 };
 
-const char kUsageText[] =
-    "Usage: piecetool divide SOURCE DESTINATION SIZE [--delete] [--verbose]\n"
-    "       piecetool assemble SOURCE DESTINATION [--delete] [--verbose]\n"
-    "       piecetool --help\n";
+const wchar_t kUsageText[] =
+    L"Usage: piecetool divide SOURCE DESTINATION SIZE [--delete] [--verbose] [--quiet|--progress]\n"
+    L"       piecetool assemble SOURCE DESTINATION [--delete] [--verbose] [--quiet|--progress]\n"
+    L"       piecetool check DIRECTORY [--json]\n"
+    L"       piecetool --help\n";
 
-const char kHelpText[] =
-    "\n"
-    "Cut the large files of a directory into numbered pieces, or join complete\n"
-    "sets of pieces back into their files.\n"
-    "\n"
-    "  divide     cut every file of SOURCE larger than SIZE bytes into pieces of\n"
-    "             SIZE bytes in DESTINATION: movie.avi in 3 pieces gives\n"
-    "             movie.003001avi, movie.003002avi and movie.003003avi\n"
-    "  assemble   join every complete set of pieces in SOURCE, in order, into its\n"
-    "             file in DESTINATION\n"
-    "\n"
-    "  SIZE       bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
-    "  --delete   delete each input once its output is safely in place\n"
-    "  --verbose  list the files the call created and removed\n"
-    "  --help     show this help\n"
-    "\n"
-    "Exit status: 0 done; 1 the library reported an error (printed); 2 bad usage;\n"
-    "3 piecefile.dll could not be loaded.\n";
+const wchar_t kHelpText[] =
+    L"\n"
+    L"Cut the large files of a directory into numbered pieces, join complete sets of\n"
+    L"pieces back into their files, or check which sets are complete.\n"
+    L"\n"
+    L"  divide     cut every file of SOURCE larger than SIZE bytes into pieces of\n"
+    L"             SIZE bytes in DESTINATION: movie.avi in 3 pieces gives\n"
+    L"             movie.003001avi, movie.003002avi and movie.003003avi\n"
+    L"  assemble   join every complete set of pieces in SOURCE, in order, into its\n"
+    L"             file in DESTINATION\n"
+    L"  check      list every set of pieces in DIRECTORY: complete or which pieces\n"
+    L"             are missing, and sizes that one cut would not give\n"
+    L"\n"
+    L"  SIZE       bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
+    L"  --delete   delete each input once its output is safely in place\n"
+    L"  --verbose  list the files the call created and removed, and what it did\n"
+    L"  --quiet    no status line on long work\n"
+    L"  --progress the status line from the start, however short the work\n"
+    L"  --json     check: the sets as JSON, for scripts\n"
+    L"  --help     show this help\n"
+    L"\n"
+    L"On a console, work that takes more than about two seconds shows a status line.\n"
+    L"Exit status: 0 done (check: every set complete and consistent); 1 the library\n"
+    L"reported an error (printed), or check found a problem; 2 bad usage, or a\n"
+    L"directory that does not exist or is not one; 3 piecefile.dll could not be loaded.\n";
 
-int usage(const char* problem) {
-  if (problem != nullptr) std::fprintf(stderr, "piecetool: %s\n", problem);
-  std::fputs(kUsageText, stderr);
-  std::fputs("Try 'piecetool --help' for more.\n", stderr);
+int usage(const std::wstring& problem) {
+  if (!problem.empty()) write(Stream::Err, L"piecetool: " + problem + L"\n");
+  write(Stream::Err, kUsageText);
+  write(Stream::Err, L"Try 'piecetool --help' for more.\n");
   return kUsage;
 }
 
-std::string besideSelf(const char* name) {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path(self, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + name;
+// A directory the library would read as nothing (a SOURCE that is missing or a file) or
+// fail on (a DESTINATION that is a file) is said here, before the library is called.
+bool checkDirectory(const std::string& argument, const std::wstring& directory, const wchar_t* role,
+                    bool mayBeMissing, std::wstring& problem) {
+  const DirectoryState state = directory.empty() ? DirectoryState::Missing : stateOf(directory);
+  if (state == DirectoryState::Directory || (state == DirectoryState::Missing && mayBeMissing)) return true;
+  problem = std::wstring(role) + L" '" + fromAnsi(argument) +
+            (state == DirectoryState::Missing ? L"' does not exist" : L"' is not a directory");
+  return false;
 }
 
-std::string asDirectory(std::string path) {
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-  return path;
-}
-
-std::set<std::string> listFiles(const std::string& directory) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((asDirectory(directory) + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return names;
-}
-
-struct Snapshot {
-  std::vector<std::string> directories;
-  std::vector<std::set<std::string>> files;
-  explicit Snapshot(std::vector<std::string> dirs) : directories(std::move(dirs)) {
-    for (const auto& directory : directories) files.push_back(listFiles(directory));
-  }
+struct Call {
+  const Library* library;
+  bool divide;
+  const char* source;
+  const char* destination;
+  piecefile_int32 pieceSize;
+  piecefile_int32 flag;
 };
 
-void reportChanges(const Snapshot& before) {
-  const Snapshot after(before.directories);
-  std::vector<std::string> created, removed;
-  for (std::size_t d = 0; d < before.directories.size(); ++d) {
-    const std::string prefix = asDirectory(before.directories[d]);
-    for (const auto& name : after.files[d])
-      if (!before.files[d].count(name)) created.push_back(prefix + name);
-    for (const auto& name : before.files[d])
-      if (!after.files[d].count(name)) removed.push_back(prefix + name);
-  }
-  std::printf("created %u file(s)\n", static_cast<unsigned>(created.size()));
-  for (const auto& path : created) std::printf("  + %s\n", path.c_str());
-  std::printf("removed %u file(s)\n", static_cast<unsigned>(removed.size()));
-  for (const auto& path : removed) std::printf("  - %s\n", path.c_str());
+const char* makeCall(void* context) {
+  const auto* call = static_cast<const Call*>(context);
+  return call->divide ? call->library->divide(call->source, call->destination, call->pieceSize, call->flag)
+                      : call->library->assemble(call->source, call->destination, call->flag);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> positional;
-  bool deleteInputs = false, verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h" || arg == "/?") {
-      std::fputs(kUsageText, stdout);
-      std::fputs(kHelpText, stdout);
-      return kOk;
-    }
-    if (arg == "--delete") deleteInputs = true;
-    else if (arg == "--verbose" || arg == "-v") verbose = true;
-    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') return usage(("unknown option '" + arg + "'").c_str());
-    else positional.push_back(arg);
+// The bytes the call will write: the files DIVIDEFILE cuts, or the complete sets
+// ASSEMBLEFILE joins.
+std::uint64_t bytesToWrite(const std::vector<FileEntry>& source, bool divide, std::int32_t pieceSize) {
+  std::uint64_t total = 0;
+  if (divide) {
+    const auto piece = static_cast<std::uint64_t>(pieceSize);
+    for (const FileEntry& entry : source)
+      if (!entry.isDirectory && entry.size > piece && (entry.size + piece - 1) / piece <= 999) total += entry.size;
+    return total;
   }
-  if (positional.empty()) return usage(nullptr);
-  const std::string command = positional[0];
+  for (const PieceSet& set : findSets(source).sets)
+    if (set.complete()) total += set.bytes();
+  return total;
+}
+
+struct Options {
+  bool deleteInputs = false, verbose = false, quiet = false, progress = false, json = false;
+};
+
+int run(const std::vector<std::string>& positional, const Options& options) {
+  const std::string& command = positional[0];
+  const bool divide = command == "divide";
   std::int32_t pieceSize = 0;
-  if (command == "divide") {
-    if (positional.size() != 4) return usage("divide takes SOURCE DESTINATION SIZE");
+  if (divide) {
+    if (positional.size() != 4) return usage(L"divide takes SOURCE DESTINATION SIZE");
     const auto size = parseSize(positional[3]);
     if (!size)
-      return usage(("SIZE '" + positional[3] + "' is not a positive number of bytes below 2G (e.g. 1440K, 700M)").c_str());
+      return usage(L"SIZE '" + fromAnsi(positional[3]) +
+                   L"' is not a positive number of bytes below 2G (e.g. 1440K, 700M)");
     pieceSize = *size;
-  } else if (command == "assemble") {
-    if (positional.size() != 3) return usage("assemble takes SOURCE DESTINATION");
-  } else {
-    return usage(("unknown command '" + command + "'").c_str());
-  }
-
-  const std::string dll = besideSelf("piecefile.dll");
-  HMODULE library = LoadLibraryA(dll.c_str());
-  if (library == nullptr) {
-    std::fprintf(stderr, "piecetool: cannot load %s (error %lu)\n", dll.c_str(), GetLastError());
-    return kNoLibrary;
-  }
-  const char* exportName = command == "divide" ? "_DIVIDEFILE" : "_ASSEMBLEFILE";
-  FARPROC entry = GetProcAddress(library, exportName);
-  if (entry == nullptr) {
-    std::fprintf(stderr, "piecetool: %s has no export %s\n", dll.c_str(), exportName);
-    return kNoLibrary;
+  } else if (positional.size() != 3) {
+    return usage(L"assemble takes SOURCE DESTINATION");
   }
 
   const std::string& source = positional[1];
   const std::string& destination = positional[2];
-  std::vector<std::string> watched{source};
-  if (asDirectory(destination) != asDirectory(source)) watched.push_back(destination);
-  const Snapshot before(watched);
-  const piecefile_int32 flag = deleteInputs ? 1 : 0;
-  const char* result =
-      command == "divide"
-          ? reinterpret_cast<piecefile_divide_fn>(reinterpret_cast<void*>(entry))(source.c_str(), destination.c_str(),
-                                                                                  pieceSize, flag)
-          : reinterpret_cast<piecefile_assemble_fn>(reinterpret_cast<void*>(entry))(source.c_str(),
-                                                                                    destination.c_str(), flag);
-  if (verbose) reportChanges(before);
+  const std::wstring from = libraryDirectory(source), to = libraryDirectory(destination);
+  std::wstring problem;
+  if (!checkDirectory(source, from, L"SOURCE", false, problem) ||
+      !checkDirectory(destination, to, L"DESTINATION", true, problem)) {
+    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    return kUsage;
+  }
+
+  Library library;
+  if (!loadLibrary(library, problem)) {
+    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    return kNoLibrary;
+  }
+
+  std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
+  if (to != from) watched.emplace_back(destination, to);
+  const Snapshot before = Snapshot::take(watched);
+  Progress progress(to, bytesToWrite(before.places.front().entries, divide, pieceSize), !options.quiet,
+                    options.progress ? 0 : Progress::kDefaultDelayMs);
+  Call call{&library, divide, source.c_str(), destination.c_str(), pieceSize, options.deleteInputs ? 1 : 0};
+  const char* result = progress.run(makeCall, &call);
+
+  if (options.verbose) {
+    if (divide) reportDivide(before, pieceSize);
+    else reportAssemble(before);
+  }
   if (result != nullptr && *result != '\0') {
-    std::fprintf(stderr, "%s\n", result);
+    write(Stream::Err, fromAnsi(result) + L"\n");
     return kFailed;
   }
   return kOk;
+}
+
+}  // namespace
+}  // namespace piecetool
+
+int main(int argc, char** argv) {
+  using namespace piecetool;
+  std::vector<std::string> positional;
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      write(Stream::Out, kUsageText);
+      write(Stream::Out, kHelpText);
+      return kOk;
+    }
+    if (arg == "--delete") options.deleteInputs = true;
+    else if (arg == "--verbose" || arg == "-v") options.verbose = true;
+    else if (arg == "--quiet" || arg == "-q") options.quiet = true;
+    else if (arg == "--progress") options.progress = true;
+    else if (arg == "--json") options.json = true;
+    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') return usage(L"unknown option '" + fromAnsi(arg) + L"'");
+    else positional.push_back(arg);
+  }
+  if (positional.empty()) return usage(L"");
+  const std::string& command = positional[0];
+  if (command == "check") {
+    if (positional.size() != 2) return usage(L"check takes DIRECTORY");
+    const std::wstring directory = libraryDirectory(positional[1]);
+    std::wstring problem;
+    if (!checkDirectory(positional[1], directory, L"DIRECTORY", false, problem)) {
+      write(Stream::Err, L"piecetool: " + problem + L"\n");
+      return kUsage;
+    }
+    return check(directory, options.json);
+  }
+  if (command != "divide" && command != "assemble") return usage(L"unknown command '" + fromAnsi(command) + L"'");
+  if (options.json) return usage(L"--json belongs to check");
+  return run(positional, options);
 }

@@ -1,0 +1,17 @@
+# Sourced by the shell tests: a work directory removed at the end, named checks counted,
+# and Wine's path helper (win: a Linux path as Wine sees it).
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"
+
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
+}
+
+# The count of checks, and the exit status: 0 when none failed.
+finish_checks() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# piecetool's status line, in a real terminal: tmux runs piecetool under Wine on a
+# console, and its screen is read while the work goes on. With --progress the line shows
+# from the start: one status line, rewritten in place and cleared at the end. Quick work
+# without it shows none (the line waits for about two seconds of work), nor does --quiet,
+# nor a standard error that is not a console.
+set -u
+tool=$1
+command -v tmux >/dev/null || { echo "FAILED: needs tmux" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+session=piecetool-progress-$$
+trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+
+# 900 pieces of 64 KiB: long enough to see the line rewritten a few times.
+mkdir -p "$work/src" "$work/small"
+head -c $((900 * 65536)) /dev/urandom >"$work/src/big.bin"
+head -c $((30 * 65536)) /dev/urandom >"$work/small/quick.bin"
+
+# watch NAME REDIRECTION ARGS...: runs piecetool ARGS in the terminal (its standard error
+# sent elsewhere by REDIRECTION, if not empty) until it ends, keeping every screen seen
+# meanwhile in $work/NAME.screens and the last one in $work/NAME.last.
+watch() {
+  local name=$1 redirection=$2; shift 2
+  rm -rf "$work/pieces" && mkdir -p "$work/pieces"
+  : >"$work/$name.screens"
+  local command
+  command=$(printf '%q ' env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all wine "$tool" "$@")
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 160 -y 12 "$command $redirection; echo piecetool-ended-\$?; sleep 600"
+  for _ in $(seq 1 600); do
+    tmux capture-pane -p -t "$session" >"$work/$name.last"
+    cat "$work/$name.last" >>"$work/$name.screens"
+    grep -q 'piecetool-ended-' "$work/$name.last" && break
+    sleep 0.1
+  done
+}
+status_line='[0-9.]+ MiB of 56\.2 MiB +[0-9]+%  [0-9.]+ MiB/s'
+
+watch progress "" divide "$(win "$work/src")" "$(win "$work/pieces")" 64K --progress
+check "the work ends well" grep -q 'piecetool-ended-0' "$work/progress.last"
+check "--progress shows a status line" grep -Eq "$status_line" "$work/progress.screens"
+rewritten() { [ "$(grep -Eo '[0-9.]+ MiB of 56\.2 MiB' "$work/progress.screens" | sort -u | wc -l)" -ge 2 ]; }
+check "the status line counts the bytes to do, and is rewritten as they are done" rewritten
+check "the status line is cleared at the end" bash -c "! grep -Eq 'MiB of' '$work/progress.last'"
+check "all pieces were made" [ "$(ls "$work/pieces" | wc -l)" -eq 900 ]
+
+watch quick "" divide "$(win "$work/small")" "$(win "$work/pieces")" 64K
+check "quick work ends well" grep -q 'piecetool-ended-0' "$work/quick.last"
+check "quick work shows no status line" bash -c "! grep -Eq 'MiB of' '$work/quick.screens'"
+
+watch quiet "" divide "$(win "$work/src")" "$(win "$work/pieces")" 64K --progress --quiet
+check "--quiet ends well" grep -q 'piecetool-ended-0' "$work/quiet.last"
+check "--quiet shows no status line" bash -c "! grep -Eq 'MiB of' '$work/quiet.screens'"
+
+watch redirected "2>'$work/stderr.txt'" divide "$(win "$work/src")" "$(win "$work/pieces")" 64K --progress
+check "a redirected run ends well" grep -q 'piecetool-ended-0' "$work/redirected.last"
+check "no status line goes to a standard error that is not a console" \
+  bash -c "! grep -Eq 'MiB of' '$work/stderr.txt' '$work/redirected.screens'"
+
+finish_checks

@@ -1,0 +1,53 @@
+#include "directories.h"
+
+#include <stdexcept>
+
+#include "boundary/arguments.h"
+#include "fs/attributes.h"
+#include "fs/listing.h"
+#include "fs/path.h"
+#include "fs/probe.h"
+
+namespace piecetool {
+
+namespace {
+
+piecefile::fs::Path pathOf(const std::wstring& directory, const wchar_t* name) {
+  auto path = piecefile::fs::Path::of(directory, name);
+  if (!path) throw std::bad_alloc();
+  return std::move(*path);
+}
+
+}  // namespace
+
+std::wstring libraryDirectory(const std::string& argument) {
+  const std::string_view trimmed = piecefile::trimmedDirectory(argument.c_str());
+  if (trimmed.empty()) return std::wstring();
+  auto directory = piecefile::directoryText(trimmed);
+  if (!directory) throw std::bad_alloc();
+  return std::wstring(directory->view());
+}
+
+DirectoryState stateOf(const std::wstring& directory) {
+  // With its final "\" a name can only be a directory; without it, it may be a file.
+  auto asDirectory = piecefile::fs::probe(pathOf(directory, L""));
+  if (asDirectory && asDirectory->exists && (asDirectory->attributes & piecefile::fs::kDirectory) != 0)
+    return DirectoryState::Directory;
+  const std::wstring bare = directory.substr(0, directory.size() - 1);
+  auto asName = piecefile::fs::probe(pathOf(bare, L""));
+  return asName && asName->exists ? DirectoryState::NotADirectory : DirectoryState::Missing;
+}
+
+std::vector<FileEntry> listDirectory(const std::wstring& directory) {
+  auto listing = piecefile::fs::DirectoryListing::open(pathOf(directory, L"*"));
+  if (!listing) throw std::bad_alloc();
+  std::vector<FileEntry> entries;
+  piecefile::fs::DirectoryEntry entry;
+  while (listing->next(entry)) {
+    if (entry.name == L"." || entry.name == L"..") continue;
+    entries.push_back({std::wstring(entry.name), entry.size, (entry.attributes & piecefile::fs::kDirectory) != 0});
+  }
+  return entries;
+}
+
+}  // namespace piecetool

@@ -1,0 +1,28 @@
+#pragma once
+// Directories as piecefile.dll reads them: the tool checks and lists a directory argument
+// with the library's own code, so that what it says is what the library will see.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace piecetool {
+
+struct FileEntry {
+  std::wstring name;
+  std::uint64_t size = 0;
+  bool isDirectory = false;
+};
+
+// A directory argument as the library will take it: trimmed, in UTF-16, ending in "\".
+// Empty when the argument is blank.
+std::wstring libraryDirectory(const std::string& argument);
+
+enum class DirectoryState { Directory, Missing, NotADirectory };
+DirectoryState stateOf(const std::wstring& directory);
+
+// The entries of a directory ("." and ".." left out), in the order the file system gives
+// them; none when it cannot be read.
+std::vector<FileEntry> listDirectory(const std::wstring& directory);
+
+}  // namespace piecetool

@@ -1,0 +1,44 @@
+#pragma once
+// The sets of pieces in a directory, found the way ASSEMBLEFILE finds them: the same
+// piece-name code, exact names (letter case included), empty files ignored.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "directories.h"
+
+namespace piecetool {
+
+struct PieceSet {
+  std::wstring stem, countText, tail;
+  int count = 0;
+  std::map<int, std::uint64_t> sizes;  // index -> size of every piece 1..count present, empty ones included
+
+  std::wstring outputName() const { return stem + tail; }
+  std::vector<int> missing() const;  // 1..count not present or empty: ASSEMBLEFILE does not see empty files
+  bool complete() const { return missing().empty(); }
+  // Sizes that a cut by one piece size never gives: pieces 1..count-1 of different sizes,
+  // or a last piece larger than the others. Each as "002 is 1000 bytes, expected 4096".
+  std::vector<std::wstring> sizeProblems() const;
+  std::uint64_t bytes() const;  // what joining the present pieces writes
+};
+
+// A file shaped like a piece that belongs to no set ASSEMBLEFILE would join.
+struct Stray {
+  std::wstring name;
+  std::wstring reason;
+};
+
+struct Sets {
+  std::vector<PieceSet> sets;  // by output name, then count
+  std::vector<Stray> strays;   // by name
+  bool allGood() const;
+};
+
+Sets findSets(const std::vector<FileEntry>& entries);
+
+// "7" -> "007", as in piece names.
+std::wstring threeDigits(int value);
+
+}  // namespace piecetool

@@ -70,12 +70,13 @@ Result<List<std::size_t>> takeSet(const PieceName& piece, SourceNames& names) no
   return set;
 }
 
-// Every piece is held from its first read until it is deleted, so the whole set is held
-// open until the whole file is in place.
+// A piece to be deleted is held from its first read until it is deleted, so the whole
+// set is held open until the whole file is in place; a piece that stays is let go as
+// soon as it is copied.
 Status assembleSet(TextView source, const SourceNames& names, const List<std::size_t>& set, Destination& destination,
                    TextView outputName, bool deleteSources, CopyBuffer& buffer) noexcept {
   List<fs::HeldInput> pieces;
-  if (!pieces.reserve(set.size())) return FailureKind::OutOfMemory;
+  if (deleteSources && !pieces.reserve(set.size())) return FailureKind::OutOfMemory;
   const Status written =
       destination.writeWholeFile(outputName, deleteSources && !set.empty(), [&](fs::TempOutput& output) -> Status {
         for (std::size_t position : set) {
@@ -85,7 +86,7 @@ Status assembleSet(TextView source, const SourceNames& names, const List<std::si
           if (!piece) return piece.status();
           const Status copied = copyBytes(*piece, output, piece->size(), buffer);
           if (!copied) return copied;
-          (void)pieces.push(std::move(*piece));
+          if (deleteSources) (void)pieces.push(std::move(*piece));
         }
         return Status();
       });

@@ -19,7 +19,10 @@ if ! cmp -s "$here/node/package.json" "$modules/package.json" || [[ ! -d $module
   mkdir -p "$modules"
   cp "$here/node/package.json" "$modules/package.json"
   # --force: the Windows packages are meant for Windows, and npm runs on Linux here.
-  (cd "$modules" && npm install --force --no-audit --no-fund --loglevel=error >"$modules/install.log" 2>&1) ||
+  # --ignore-scripts: koffi's install script would build for Linux; its Windows builds
+  # come ready-made in the @koromix packages.
+  (cd "$modules" && npm install --force --ignore-scripts --no-audit --no-fund --loglevel=error \
+     >"$modules/install.log" 2>&1) ||
     { cat "$modules/install.log" >&2; echo "FAILED: npm could not install the Node host's packages" >&2; exit 1; }
 fi
 cp "$here/node/host.js" "$modules/host.js"

@@ -54,14 +54,14 @@ const Destination::Existing* Destination::find(TextView name) const noexcept {
   return at;
 }
 
-Result<fs::Path> Destination::target(TextView name) const noexcept {
+Result<Destination::Target> Destination::target(TextView name) const noexcept {
   if (name.size() > kMaxNameLength) return FailureKind::FCreateError;
   const Existing* seen = find(name);
   if (seen != nullptr && !seen->mayBeReplaced) return FailureKind::FCreateError;
   auto path = fs::Path::of(directory_, name);
   if (!path) return path.status().failure();
   if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
-  return std::move(*path);
+  return Target{std::move(*path), seen != nullptr};
 }
 
 Result<fs::TempOutput> Destination::createOutput() noexcept {
@@ -80,26 +80,36 @@ Status Destination::finish() noexcept {
   return removed;
 }
 
+namespace {
+
+// Whether a file has the name at path now, one that may be replaced; EFCreateError when
+// the file there must not be replaced.
+Result<bool> replaceableNow(const fs::Path& path) noexcept {
+  auto now = fs::probe(path);
+  if (!now) return now.status().failure();
+  if (now->exists && !mayBeReplaced(now->attributes)) return FailureKind::FCreateError;
+  return bool{now->exists};
+}
+
+}  // namespace
+
 // The listing is a snapshot: a name it saw is looked at again just before it is
 // replaced, and a name it did not see is taken without replacing, so that a file which
 // appeared meanwhile is looked at before it is replaced.
-Status Destination::putInPlace(fs::TempOutput& output, const fs::Path& target, TextView name,
-                               bool durable) const noexcept {
+Status Destination::putInPlace(fs::TempOutput& output, const Target& target, bool durable) const noexcept {
   bool replace = false;
-  if (find(name) != nullptr) {
-    auto now = fs::probe(target);
-    if (!now) return now.status();
-    if (now->exists && !mayBeReplaced(now->attributes)) return FailureKind::FCreateError;
-    replace = now->exists;
+  if (target.listed) {
+    auto exists = replaceableNow(target.path);
+    if (!exists) return exists.status();
+    replace = *exists;
   }
-  auto committed = output.commit(target, replace, durable);
+  auto committed = output.commit(target.path, replace, durable);
   if (!committed) return committed.status();
   if (*committed == fs::TempOutput::Commit::Done) return Status();
 
-  auto now = fs::probe(target);
-  if (!now) return now.status();
-  if (now->exists && !mayBeReplaced(now->attributes)) return FailureKind::FCreateError;
-  committed = output.commit(target, true, durable);
+  auto exists = replaceableNow(target.path);
+  if (!exists) return exists.status();
+  committed = output.commit(target.path, true, durable);
   if (!committed) return committed.status();
   return Status();
 }

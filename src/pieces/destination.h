@@ -37,11 +37,17 @@ class Destination {
     bool mayBeReplaced;
   };
 
+  // Where an output goes, and whether the listing saw a file of that name.
+  struct Target {
+    fs::Path path;
+    bool listed;
+  };
+
   Destination(Text directory, List<Existing> existing) noexcept;
   const Existing* find(TextView name) const noexcept;
-  Result<fs::Path> target(TextView name) const noexcept;
+  Result<Target> target(TextView name) const noexcept;
   Result<fs::TempOutput> createOutput() noexcept;
-  Status putInPlace(fs::TempOutput& output, const fs::Path& target, TextView name, bool durable) const noexcept;
+  Status putInPlace(fs::TempOutput& output, const Target& target, bool durable) const noexcept;
 
   Text directory_;
   List<Existing> existing_;  // sorted by name, letter case ignored
@@ -50,13 +56,13 @@ class Destination {
 
 template <typename Fill>
 Status Destination::writeWholeFile(TextView name, bool durable, Fill&& fill) noexcept {
-  auto path = target(name);
-  if (!path) return path.status();
+  auto where = target(name);
+  if (!where) return where.status();
   auto output = createOutput();
   if (!output) return output.status();
   const Status filled = fill(*output);
   if (!filled) return filled;
-  return putInPlace(*output, *path, name, durable);
+  return putInPlace(*output, *where, durable);
 }
 
 }  // namespace piecefile

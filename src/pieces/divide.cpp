@@ -21,7 +21,7 @@ Status divideFile(TextView source, TextView name, Destination& destination, std:
   const std::uint64_t size = input->size();
   if (size >= kSizeLimit) return Status();  // grew out of range since the scan: left alone like any such file
   const std::uint64_t remainder = size % pieceSize;
-  const std::uint64_t count = size / pieceSize + (remainder != 0 ? 1 : 0);
+  const std::uint64_t count = pieceCount(size, pieceSize);
   if (count > kMaxPieces) return Status();
 
   const NameParts parts = splitName(name);

@@ -6,6 +6,12 @@
 
 namespace piecefile {
 
+// How many pieces a file of size bytes is cut into: whole pieces, and one more for a
+// remainder.
+inline std::uint64_t pieceCount(std::uint64_t size, std::uint64_t pieceSize) noexcept {
+  return size / pieceSize + (size % pieceSize != 0 ? 1 : 0);
+}
+
 // Cuts every file of source larger than pieceSize into piece files in destination;
 // with deleteSources, a file is deleted once all its pieces are in place. Both
 // directories are normalised and non-empty, pieceSize is at least 1. A file that cannot

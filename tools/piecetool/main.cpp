@@ -12,6 +12,8 @@
 #include "directories.h"
 #include "library.h"
 #include "output.h"
+#include "pieces/divide.h"
+#include "pieces/piece_name.h"
 #include "progress.h"
 #include "report.h"
 #include "sets.h"
@@ -94,7 +96,8 @@ std::uint64_t bytesToWrite(const std::vector<FileEntry>& source, bool divide, st
   if (divide) {
     const auto piece = static_cast<std::uint64_t>(pieceSize);
     for (const FileEntry& entry : source)
-      if (!entry.isDirectory && entry.size > piece && (entry.size + piece - 1) / piece <= 999) total += entry.size;
+      if (!entry.isDirectory && entry.size > piece && piecefile::pieceCount(entry.size, piece) <= piecefile::kMaxPieces)
+        total += entry.size;
     return total;
   }
   for (const PieceSet& set : findSets(source).sets)
@@ -140,8 +143,8 @@ int run(const std::vector<std::string>& positional, const Options& options) {
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
   if (to != from) watched.emplace_back(destination, to);
   const Snapshot before = Snapshot::take(watched);
-  Progress progress(to, bytesToWrite(before.places.front().entries, divide, pieceSize), !options.quiet,
-                    options.progress ? 0 : Progress::kDefaultDelayMs);
+  Progress progress(to, before.places.back().entries, bytesToWrite(before.places.front().entries, divide, pieceSize),
+                    !options.quiet, options.progress ? 0 : Progress::kDefaultDelayMs);
   Call call{&library, divide, source.c_str(), destination.c_str(), pieceSize, options.deleteInputs ? 1 : 0};
   const char* result = progress.run(makeCall, &call);
 

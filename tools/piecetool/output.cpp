@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <new>
+
+#include "fs/ansi.h"
+
 namespace piecetool {
 
 namespace {
@@ -42,12 +46,9 @@ std::string toUtf8(const std::wstring& text) {
 }
 
 std::wstring fromAnsi(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  const int size = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-  return wide;
+  auto wide = piecefile::fs::textFromAnsi(text);
+  if (!wide) throw std::bad_alloc();
+  return std::wstring(wide->view());
 }
 
 }  // namespace piecetool

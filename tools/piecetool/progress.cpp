@@ -31,13 +31,14 @@ std::wstring mib(std::uint64_t bytes) {
 
 }  // namespace
 
-Progress::Progress(const std::wstring& destination, std::uint64_t total, bool enabled, DWORD delayMs)
+Progress::Progress(const std::wstring& destination, const std::vector<FileEntry>& before, std::uint64_t total,
+                   bool enabled, DWORD delayMs)
     : destination_(destination),
       total_(total),
       enabled_(enabled && total > 0 && isConsole(Stream::Err)),
       delayMs_(delayMs) {
   if (!enabled_) return;
-  for (const FileEntry& entry : listDirectory(destination_))
+  for (const FileEntry& entry : before)
     if (!entry.isDirectory) before_[entry.name] = entry.size;
 }
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "directories.h"
 
 namespace piecetool {
 
@@ -15,9 +18,10 @@ class Progress {
  public:
   static constexpr DWORD kDefaultDelayMs = 2000;
 
-  // total: the bytes the call will write into destination. Nothing is shown unless enabled
-  // and standard error is a console.
-  Progress(const std::wstring& destination, std::uint64_t total, bool enabled, DWORD delayMs);
+  // before: the destination's entries before the call; total: the bytes the call will
+  // write into it. Nothing is shown unless enabled and standard error is a console.
+  Progress(const std::wstring& destination, const std::vector<FileEntry>& before, std::uint64_t total, bool enabled,
+           DWORD delayMs);
 
   // Runs the call on a thread of its own and shows the status line meanwhile.
   const char* run(const char* (*call)(void* context), void* context);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "output.h"
+#include "pieces/divide.h"
 #include "pieces/piece_name.h"
 #include "sets.h"
 
@@ -48,10 +49,14 @@ Snapshot Snapshot::take(const std::vector<std::pair<std::string, std::wstring>>&
   return snapshot;
 }
 
+Snapshot Snapshot::again() const {
+  Snapshot now;
+  for (const Place& place : places) now.places.push_back({place.shown, place.directory, listDirectory(place.directory)});
+  return now;
+}
+
 void reportDivide(const Snapshot& before, std::int32_t pieceSize) {
-  std::vector<std::pair<std::string, std::wstring>> directories;
-  for (const auto& place : before.places) directories.emplace_back(place.shown, place.directory);
-  const Snapshot after = Snapshot::take(directories);
+  const Snapshot after = before.again();
   reportChanges(before, after);
 
   const auto destination = filesOf(after.places.back().entries);
@@ -63,7 +68,7 @@ void reportDivide(const Snapshot& before, std::int32_t pieceSize) {
       fits.push_back(name + L" (" + std::to_wstring(size) + L" bytes)");
       continue;
     }
-    const std::uint64_t count = (size + piece - 1) / piece;
+    const std::uint64_t count = piecefile::pieceCount(size, piece);
     if (count > piecefile::kMaxPieces) {
       tooMany.push_back(name + L" (" + std::to_wstring(count) + L" pieces)");
       continue;
@@ -89,9 +94,7 @@ void reportDivide(const Snapshot& before, std::int32_t pieceSize) {
 }
 
 void reportAssemble(const Snapshot& before) {
-  std::vector<std::pair<std::string, std::wstring>> directories;
-  for (const auto& place : before.places) directories.emplace_back(place.shown, place.directory);
-  const Snapshot after = Snapshot::take(directories);
+  const Snapshot after = before.again();
   reportChanges(before, after);
 
   const auto destination = filesOf(after.places.back().entries);

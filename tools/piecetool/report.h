@@ -18,6 +18,8 @@ struct Snapshot {
   std::vector<Place> places;  // the source, then the destination unless it is the source
 
   static Snapshot take(const std::vector<std::pair<std::string, std::wstring>>& directories);
+  // The same directories, listed now.
+  Snapshot again() const;
 };
 
 // created / removed, then for DIVIDEFILE how many files were cut and which were left

@@ -28,6 +28,18 @@ Attempts meddleWith(const std::string& input, const std::string& other, const st
   return attempts;
 }
 
+// Writes the pieces names into directory, of 1 MiB each but the first (firstSize), and
+// returns the whole file they make.
+Bytes writeSet(const TestDir& directory, const std::vector<std::string>& names, std::size_t firstSize) {
+  Bytes whole;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Bytes piece = patternBytes(static_cast<std::uint32_t>(i), i == 0 ? firstSize : kMiB);
+    writeFile(directory / names[i], piece);
+    whole += piece;
+  }
+  return whole;
+}
+
 void expectAllRefused(const Attempts& attempts) {
   EXPECT_FALSE(attempts.rewrote) << "another program rewrote the input mid-call";
   EXPECT_FALSE(attempts.renamed) << "another program renamed the input mid-call";
@@ -64,12 +76,7 @@ TEST(HeldInputs, EveryPieceOfASetIsHeldUntilTheWholeFileIsInPlace) {
     SCOPED_TRACE(std::to_string(count) + " pieces");
     TestDir source, destination, aside;
     const auto names = pieceNames("a.", "x", count);
-    Bytes whole;
-    for (int i = 0; i < count; ++i) {
-      const Bytes piece = patternBytes(static_cast<std::uint32_t>(i), i == 0 ? 12 * 1024 : kMiB);
-      writeFile(source / names[i], piece);
-      whole += piece;
-    }
+    const Bytes whole = writeSet(source, names, 12 * 1024);
     writeFile(aside / "other", patternBytes(99, 100));
     std::string result;
     Attempts attempts;
@@ -97,13 +104,7 @@ TEST(HeldInputs, ADividerCannotReplacePiecesThatAreBeingJoined) {
   for (int count = 64; count <= 256 && !tested; count *= 2) {
     SCOPED_TRACE(std::to_string(count) + " pieces");
     TestDir shared, otherSource;
-    const auto names = pieceNames("a.", "x", count);
-    Bytes whole;
-    for (int i = 0; i < count; ++i) {
-      const Bytes piece = patternBytes(static_cast<std::uint32_t>(i), kMiB);
-      writeFile(shared / names[i], piece);
-      whole += piece;
-    }
+    const Bytes whole = writeSet(shared, pieceNames("a.", "x", count), kMiB);
     const Bytes other = patternBytes(1000, static_cast<std::size_t>(count) * kMiB);
     writeFile(otherSource / "a.x", other);
     std::string assembled, divided;

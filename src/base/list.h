@@ -53,6 +53,15 @@ class List {
     return true;
   }
 
+  // Puts item at position at (at most size()), moving the items from there one on.
+  [[nodiscard]] bool insert(std::size_t at, T&& item) noexcept {
+    if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return false;
+    new (items_ + size_) T(std::move(item));
+    for (std::size_t i = size_; i > at; --i) std::swap(items_[i], items_[i - 1]);
+    ++size_;
+    return true;
+  }
+
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   T& operator[](std::size_t at) noexcept { return items_[at]; }

@@ -5,6 +5,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "fs/path.h"
 
 namespace piecefile {
 
@@ -16,5 +17,9 @@ std::string_view trimmedDirectory(const char* argument) noexcept;
 // calls, then ending in "\" (one is appended unless the last character is already one;
 // "/" does not count). The only failure is running out of memory.
 Result<Text> directoryText(std::string_view trimmed) noexcept;
+
+// A trimmed, non-empty argument as the directory of a call: its text, made absolute now,
+// once for the whole call (see fs::Directory).
+Result<fs::Directory> callDirectory(std::string_view trimmed) noexcept;
 
 }  // namespace piecefile

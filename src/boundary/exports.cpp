@@ -15,9 +15,11 @@ extern "C" const char* PIECEFILE_CALL DIVIDEFILE(const char* source, const char*
   const std::string_view to = trimmedDirectory(destination);
   if (from.empty() || to.empty() || pieceSize <= 0) return wrongParametersText(Operation::Divide);
   return guarded(Operation::Divide, [&]() -> Status {
-    auto fromDirectory = directoryText(from);
+    // Both directories are made absolute now, once: a host thread that changes the current
+    // directory during the call cannot move any part of it elsewhere.
+    auto fromDirectory = callDirectory(from);
     if (!fromDirectory) return fromDirectory.status();
-    auto toDirectory = directoryText(to);
+    auto toDirectory = callDirectory(to);
     if (!toDirectory) return toDirectory.status();
     return divide(*fromDirectory, *toDirectory, pieceSize, deleteSources == 1);
   });
@@ -29,9 +31,11 @@ extern "C" const char* PIECEFILE_CALL ASSEMBLEFILE(const char* source, const cha
   const std::string_view to = trimmedDirectory(destination);
   if (from.empty() || to.empty()) return wrongParametersText(Operation::Assemble);
   return guarded(Operation::Assemble, [&]() -> Status {
-    auto fromDirectory = directoryText(from);
+    // Both directories are made absolute now, once: a host thread that changes the current
+    // directory during the call cannot move any part of it elsewhere.
+    auto fromDirectory = callDirectory(from);
     if (!fromDirectory) return fromDirectory.status();
-    auto toDirectory = directoryText(to);
+    auto toDirectory = callDirectory(to);
     if (!toDirectory) return toDirectory.status();
     return assemble(*fromDirectory, *toDirectory, deleteSources == 1);
   });

@@ -11,6 +11,7 @@ namespace piecefile::fs {
 namespace {
 
 constexpr TextView kLongPrefix = L"\\\\?\\";
+constexpr TextView kNativePrefix = L"\\??\\";
 constexpr TextView kLongUncPrefix = L"\\\\?\\UNC\\";
 constexpr TextView kDevicePrefix = L"\\\\.\\";
 constexpr TextView kUncPrefix = L"\\\\";
@@ -35,12 +36,61 @@ Result<Text> fullPathName(const Text& text) noexcept {
   return Text();  // the current directory keeps changing under us
 }
 
+bool isDriveLetter(wchar_t unit) noexcept { return (unit >= L'A' && unit <= L'Z') || (unit >= L'a' && unit <= L'z'); }
+
+// "X:\..." or "X:" alone: what follows "\\.\" in a drive path of the device namespace.
+bool isDrivePath(TextView text) noexcept {
+  return text.size() >= 2 && isDriveLetter(text[0]) && text[1] == L':' && (text.size() == 2 || text[2] == L'\\');
+}
+
+Result<Text> endingInSeparator(TextView text) noexcept {
+  Text copy;
+  if (!copy.append(text)) return FailureKind::OutOfMemory;
+  if ((copy.empty() || copy.view().back() != L'\\') && !copy.append(L'\\')) return FailureKind::OutOfMemory;
+  return copy;
+}
+
 }  // namespace
 
-Result<Path> Path::of(TextView directory, TextView name) noexcept {
-  auto joined = join({directory, name});
+Result<Directory> Directory::verbatim(TextView longPath) noexcept {
+  auto text = endingInSeparator(longPath);
+  if (!text) return text.status().failure();
+  return Directory(std::move(*text), Form::Verbatim);
+}
+
+Result<Directory> Directory::resolve(TextView given) noexcept {
+  if (startsWith(given, kLongPrefix)) return verbatim(given);
+  if (startsWith(given, kNativePrefix)) {
+    auto longForm = join({kLongPrefix, slice(given, kNativePrefix.size())});
+    if (!longForm) return longForm.status().failure();
+    return verbatim(*longForm);
+  }
+
+  Text text;
+  if (!text.append(given)) return FailureKind::OutOfMemory;
+  auto full = fullPathName(text);
+  if (!full) return full.status().failure();
+  if (full->empty()) return Directory(Text(), Form::Unusable);
+  if (startsWith(*full, kLongPrefix)) return verbatim(*full);  // "//?/..." as Win32 reads it
+
+  Form form = Form::Win32;
+  TextView absolute = *full;
+  if (startsWith(absolute, kDevicePrefix)) {
+    const TextView inside = slice(absolute, kDevicePrefix.size());
+    if (isDrivePath(inside)) absolute = inside;
+    else form = Form::Device;
+  }
+  auto resolved = endingInSeparator(absolute);
+  if (!resolved) return resolved.status().failure();
+  return Directory(std::move(*resolved), form);
+}
+
+Result<Path> Path::of(const Directory& directory, TextView name) noexcept {
+  if (directory.form_ == Directory::Form::Unusable) return Path(Text(), Form::Unusable);
+  auto joined = join({directory.text(), name});
   if (!joined) return joined.status().failure();
-  if (startsWith(*joined, kLongPrefix)) return Path(std::move(*joined), Form::File);
+  if (directory.form_ == Directory::Form::Verbatim) return Path(std::move(*joined), Form::File);
+  if (directory.form_ == Directory::Form::Device) return Path(std::move(*joined), Form::Device);
 
   auto full = fullPathName(*joined);
   if (!full) return full.status().failure();

@@ -2,44 +2,66 @@
 
 #include <windows.h>
 
-#include <utility>
-
 #include "fs/last_error.h"
-#include "fs/path.h"
 #include "fs/temporary_name.h"
 
 namespace piecefile::fs {
 
-ScratchDirectory::ScratchDirectory(Text path) noexcept : path_(std::move(path)) {}
+namespace {
 
-ScratchDirectory::ScratchDirectory(ScratchDirectory&& other) noexcept : path_(std::move(other.path_)) {}
+// Others may look into the directory and make files in it, but not delete or rename it.
+// (A handle with no access to the contents would take no part in sharing at all.)
+UniqueFile holdDirectory(const Path& path) noexcept {
+  return UniqueFile(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
 
-ScratchDirectory::~ScratchDirectory() { (void)remove(); }
+// About half a second in all: longer than a listing or a scan takes, short enough that a
+// call never seems to hang on its own leftovers.
+constexpr DWORD kRemovalWaitsMs[] = {5, 10, 20, 40, 80, 150, 200};
 
-Result<ScratchDirectory> ScratchDirectory::create(TextView parent) noexcept {
+}  // namespace
+
+Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexcept {
   TemporaryNames names;
   for (int attempt = 0; attempt < 64; ++attempt) {
     auto path = Path::of(parent, names.next());
     if (!path) return path.status().failure();
     if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
-    if (CreateDirectoryW(path->c_str(), nullptr)) {
-      Text directory;
-      if (!directory.append(path->text()) || !directory.append(L'\\')) {
-        RemoveDirectoryW(path->c_str());
-        return FailureKind::OutOfMemory;
-      }
-      return ScratchDirectory(std::move(directory));
+    if (!CreateDirectoryW(path->c_str(), nullptr)) {
+      if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return lastFailure(FailureKind::FCreateError);
     }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return lastFailure(FailureKind::FCreateError);
+    // Until it is held, another call may take the new, empty directory for a leftover and
+    // reclaim it; then it is gone, or held by that call, and the next name is tried.
+    UniqueFile holder = holdDirectory(*path);
+    if (!holder) {
+      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
+      continue;
+    }
+    auto directory = Directory::verbatim(path->text());
+    if (!directory) {
+      holder.reset();
+      RemoveDirectoryW(path->c_str());
+      return directory.status().failure();
+    }
+    return ScratchDirectory(std::move(*directory), std::move(holder));
   }
   return FailureKind::FCreateError;
 }
 
-Status ScratchDirectory::remove() noexcept {
-  if (path_.empty()) return Status();
-  const bool removed = RemoveDirectoryW(path_.c_str()) != 0;
-  path_ = Text();
-  return removed ? Status() : Status(FailureKind::InOutError);
+void ScratchDirectory::remove() noexcept {
+  if (!holder_) return;
+  holder_.reset();
+  const wchar_t* path = directory_.c_str();
+  for (DWORD waitMs : kRemovalWaitsMs) {
+    if (RemoveDirectoryW(path)) return;
+    const DWORD error = GetLastError();
+    // Gone already: a later call reclaimed it, empty, in the moment after it was let go.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    Sleep(waitMs);
+  }
+  RemoveDirectoryW(path);
 }
 
 }  // namespace piecefile::fs

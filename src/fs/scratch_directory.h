@@ -1,6 +1,9 @@
 #pragma once
+#include <utility>
+
 #include "base/failure.h"
-#include "base/text.h"
+#include "fs/handle.h"
+#include "fs/path.h"
 
 namespace piecefile::fs {
 
@@ -9,25 +12,35 @@ namespace piecefile::fs {
 // before they are renamed into the destination. A name that does not exist costs Wine a
 // search of the whole directory (to match it regardless of case), so making the
 // temporaries in an almost empty directory saves a search of the destination per output.
+//
+// It is held open, without delete sharing, from just after it is made until it is
+// removed: while its call runs, nobody can remove or rename it, and a later call that
+// finds it cannot take it for a leftover (see fs/leftovers.h).
 class ScratchDirectory {
  public:
   // EFCreateError when no directory can be made in parent.
-  static Result<ScratchDirectory> create(TextView parent) noexcept;
-  ~ScratchDirectory();
-  ScratchDirectory(ScratchDirectory&& other) noexcept;
+  static Result<ScratchDirectory> create(const Directory& parent) noexcept;
+  ~ScratchDirectory() { remove(); }
+  ScratchDirectory(ScratchDirectory&& other) noexcept
+      : directory_(std::move(other.directory_)), holder_(std::move(other.holder_)) {}
   ScratchDirectory& operator=(ScratchDirectory&&) = delete;
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  // The directory, ending in "\".
-  TextView path() const noexcept { return path_; }
+  const Directory& directory() const noexcept { return directory_; }
 
-  // Removes the directory, which by then is empty; EInOutError when it stays.
-  Status remove() noexcept;
+  // Removes the directory, which by then is empty. Another program looking into it (a
+  // listing under Wine, a virus scanner) can keep it for a moment, so it is tried again
+  // briefly; one that still stays is left for a later call to reclaim. Either way the
+  // call's work is done, so this is never a failure.
+  void remove() noexcept;
 
  private:
-  explicit ScratchDirectory(Text path) noexcept;
-  Text path_;  // empty once removed
+  ScratchDirectory(Directory directory, UniqueFile holder) noexcept
+      : directory_(std::move(directory)), holder_(std::move(holder)) {}
+
+  Directory directory_;
+  UniqueFile holder_;  // closed once removed
 };
 
 }  // namespace piecefile::fs

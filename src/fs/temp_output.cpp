@@ -24,7 +24,7 @@ TempOutput::TempOutput(UniqueFile file, Path path) noexcept : file_(std::move(fi
 TempOutput::TempOutput(TempOutput&& other) noexcept
     : file_(std::move(other.file_)), path_(std::move(other.path_)), committed_(other.committed_) {}
 
-Result<TempOutput> TempOutput::create(TextView directory) noexcept {
+Result<TempOutput> TempOutput::create(const Directory& directory) noexcept {
   TemporaryNames names;
   for (int attempt = 0; attempt < 64; ++attempt) {
     auto path = Path::of(directory, names.next());
@@ -61,9 +61,13 @@ Status TempOutput::write(const void* data, std::size_t length) noexcept {
   return Status();
 }
 
-Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace, bool durable) noexcept {
+Status TempOutput::flush() noexcept {
+  if (!FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
+  return Status();
+}
+
+Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace) noexcept {
   if (!target.usable() || target.isDevice()) return FailureKind::FCreateError;
-  if (durable && !FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
 
   const TextView name = slice(target.text(), kLongPrefixLength);
   const std::size_t nameBytes = (kNativePrefix.size() + name.size()) * sizeof(wchar_t);

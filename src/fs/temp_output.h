@@ -9,13 +9,13 @@
 namespace piecefile::fs {
 
 // An output under construction: a uniquely named temporary file ("pf<thread>_<n>.tmp",
-// never a piece name) on the destination's volume, held with no sharing, that takes its
-// real name only through commit(). Until then the final name is never touched; if it
-// dies uncommitted, it deletes its file through its own handle.
+// never a piece name) on the destination's volume, held with no sharing from the moment
+// it is made, that takes its real name only through commit(). Until then the final name
+// is never touched; if it dies uncommitted, it deletes its file through its own handle.
 class TempOutput {
  public:
   // EFCreateError when no file can be made in the directory.
-  static Result<TempOutput> create(TextView directory) noexcept;
+  static Result<TempOutput> create(const Directory& directory) noexcept;
   ~TempOutput();
   TempOutput(TempOutput&& other) noexcept;
   TempOutput& operator=(TempOutput&&) = delete;
@@ -25,14 +25,18 @@ class TempOutput {
   // Writes every byte, or EWriteError (a full disk shows as a short write first).
   Status write(const void* data, std::size_t length) noexcept;
 
+  // Makes the bytes reach the disk, for callers that delete the inputs once the output is
+  // in place; EWriteError when they may not all be stored. It can take seconds, so it comes
+  // before the last look at the final name, never between that look and commit().
+  Status flush() noexcept;
+
   enum class Commit : unsigned char { Done, NameTaken };
 
-  // Renames the file, through its handle, to target. With replace, a file of that name is
-  // replaced; without, an existing file stays and the result is NameTaken. With durable,
-  // the bytes reach the disk first, for callers that delete the inputs next.
-  // EWriteError when the bytes may not all be stored, EFCreateError when the file cannot
-  // take that name (a device, a directory, a file another program holds open).
-  Result<Commit> commit(const Path& target, bool replace, bool durable) noexcept;
+  // Renames the file, through its handle, to target, at once. With replace, a file of that
+  // name is replaced; without, an existing file stays and the result is NameTaken.
+  // EFCreateError when the file cannot take that name (a device, a directory, a file
+  // another program holds open); EWriteError when the file, in place, fails to close.
+  Result<Commit> commit(const Path& target, bool replace) noexcept;
 
  private:
   TempOutput(UniqueFile file, Path path) noexcept;

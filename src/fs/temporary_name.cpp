@@ -10,6 +10,25 @@ TemporaryNames::TemporaryNames() noexcept : thread_(GetCurrentThreadId()), n_(0)
   n_ = now.LowPart;
 }
 
+namespace {
+
+// A run of 1 to 8 lowercase hex digits (a 32-bit value, as the names are made) from at.
+bool readHex(TextView name, std::size_t& at) noexcept {
+  const std::size_t start = at;
+  while (at < name.size() && ((name[at] >= L'0' && name[at] <= L'9') || (name[at] >= L'a' && name[at] <= L'f'))) ++at;
+  return at > start && at - start <= 8;
+}
+
+}  // namespace
+
+bool isTemporaryName(TextView name) noexcept {
+  if (!startsWith(name, L"pf")) return false;
+  std::size_t at = 2;
+  if (!readHex(name, at) || at >= name.size() || name[at] != L'_') return false;
+  ++at;
+  return readHex(name, at) && slice(name, at) == L".tmp";
+}
+
 TextView TemporaryNames::next() noexcept {
   static const wchar_t kHex[] = L"0123456789abcdef";
   std::size_t at = 0;

@@ -19,4 +19,8 @@ class TemporaryNames {
   wchar_t name_[32];
 };
 
+// Whether name is exactly one that TemporaryNames makes (lowercase hex, nothing more), so
+// that what a call left behind can be told from everything else.
+bool isTemporaryName(TextView name) noexcept;
+
 }  // namespace piecefile::fs

@@ -73,7 +73,7 @@ Result<List<std::size_t>> takeSet(const PieceName& piece, SourceNames& names) no
 // A piece to be deleted is held from its first read until it is deleted, so the whole
 // set is held open until the whole file is in place; a piece that stays is let go as
 // soon as it is copied.
-Status assembleSet(TextView source, const SourceNames& names, const List<std::size_t>& set, Destination& destination,
+Status assembleSet(const fs::Directory& source, const SourceNames& names, const List<std::size_t>& set, Destination& destination,
                    TextView outputName, bool deleteSources, CopyBuffer& buffer) noexcept {
   List<fs::HeldInput> pieces;
   if (deleteSources && !pieces.reserve(set.size())) return FailureKind::OutOfMemory;
@@ -99,14 +99,16 @@ Status assembleSet(TextView source, const SourceNames& names, const List<std::si
 
 }  // namespace
 
-Status assemble(TextView source, TextView destination, bool deleteSources) noexcept {
+Status assemble(const fs::Directory& source, const fs::Directory& destination, bool deleteSources) noexcept {
+  // The destination first: what an earlier call left there is reclaimed before the source,
+  // which may be the same directory, is scanned.
+  auto target = Destination::list(destination);
+  if (!target) return target.status();
   auto scanned = scanDirectory(source, 0);
   if (!scanned) return scanned.status();
   if (scanned->empty()) return Status();
   auto names = SourceNames::of(std::move(*scanned));
   if (!names) return names.status();
-  auto target = Destination::list(destination);
-  if (!target) return target.status();
   auto buffer = CopyBuffer::make();
   if (!buffer) return buffer.status();
 
@@ -127,7 +129,7 @@ Status assemble(TextView source, TextView destination, bool deleteSources) noexc
     if (joined.is(FailureKind::OutOfMemory)) return joined;
     failures.note(joined);
   }
-  failures.note(target->finish());
+  target->finish();
   return failures.first();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/failure.h"
 #include "base/text.h"
+#include "fs/path.h"
 
 namespace piecefile {
 
@@ -9,6 +10,6 @@ namespace piecefile {
 // file is in place. Incomplete sets are left alone. A set that cannot be joined keeps
 // its pieces and the walk goes on; the first such failure is returned at the end.
 // Running out of memory stops the walk at once.
-Status assemble(TextView source, TextView destination, bool deleteSources) noexcept;
+Status assemble(const fs::Directory& source, const fs::Directory& destination, bool deleteSources) noexcept;
 
 }  // namespace piecefile

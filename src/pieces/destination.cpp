@@ -5,6 +5,7 @@
 
 #include "fs/attributes.h"
 #include "fs/compare.h"
+#include "fs/leftovers.h"
 #include "fs/listing.h"
 #include "fs/probe.h"
 
@@ -21,12 +22,10 @@ bool mayBeReplaced(std::uint32_t attributes) noexcept {
 
 }  // namespace
 
-Destination::Destination(Text directory, List<Existing> existing) noexcept
-    : directory_(std::move(directory)), existing_(std::move(existing)) {}
+Destination::Destination(const fs::Directory& directory, List<Existing> existing) noexcept
+    : directory_(&directory), existing_(std::move(existing)) {}
 
-Result<Destination> Destination::list(TextView directory) noexcept {
-  Text copy;
-  if (!copy.append(directory)) return FailureKind::OutOfMemory;
+Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
   auto pattern = fs::Path::of(directory, L"*");
   if (!pattern) return pattern.status().failure();
   auto listing = fs::DirectoryListing::open(*pattern);
@@ -35,7 +34,10 @@ Result<Destination> Destination::list(TextView directory) noexcept {
   List<Existing> existing;
   fs::DirectoryEntry entry;
   while (listing->next(entry)) {
-    Existing name{Text(), mayBeReplaced(entry.attributes)};
+    const bool isDirectory = (entry.attributes & fs::kDirectory) != 0;
+    const Status reclaimed = fs::reclaimLeftover(directory, entry.name, isDirectory);
+    if (!reclaimed) return reclaimed.failure();
+    Existing name{Text(), mayBeReplaced(entry.attributes), false};
     if (!name.name.append(entry.name) || !existing.push(std::move(name))) return FailureKind::OutOfMemory;
   }
   const Status ended = listing->ended();
@@ -43,41 +45,47 @@ Result<Destination> Destination::list(TextView directory) noexcept {
   std::sort(existing.begin(), existing.end(), [](const Existing& a, const Existing& b) {
     return fs::compareIgnoringCase(a.name, b.name) < 0;
   });
-  return Destination(std::move(copy), std::move(existing));
-}
-
-const Destination::Existing* Destination::find(TextView name) const noexcept {
-  const Existing* at = std::lower_bound(existing_.begin(), existing_.end(), name, [](const Existing& e, TextView n) {
-    return fs::compareIgnoringCase(e.name, n) < 0;
-  });
-  if (at == existing_.end() || fs::compareIgnoringCase(at->name, name) != 0) return nullptr;
-  return at;
+  return Destination(directory, std::move(existing));
 }
 
 Result<Destination::Target> Destination::target(TextView name) const noexcept {
   if (name.size() > kMaxNameLength) return FailureKind::FCreateError;
-  const Existing* seen = find(name);
-  if (seen != nullptr && !seen->mayBeReplaced) return FailureKind::FCreateError;
-  auto path = fs::Path::of(directory_, name);
+  const Existing* at = std::lower_bound(existing_.begin(), existing_.end(), name, [](const Existing& e, TextView n) {
+    return fs::compareIgnoringCase(e.name, n) < 0;
+  });
+  const bool listed = at != existing_.end() && fs::compareIgnoringCase(at->name, name) == 0;
+  if (listed && (!at->mayBeReplaced || at->writtenByThisCall)) return FailureKind::FCreateError;
+  auto path = fs::Path::of(*directory_, name);
   if (!path) return path.status().failure();
   if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
-  return Target{std::move(*path), seen != nullptr};
+  return Target{std::move(*path), static_cast<std::size_t>(at - existing_.begin()), listed};
 }
 
 Result<fs::TempOutput> Destination::createOutput() noexcept {
-  if (!scratch_) {
-    auto scratch = fs::ScratchDirectory::create(directory_);
-    if (!scratch) return scratch.status().failure();
-    scratch_.emplace(std::move(*scratch));
+  if (!scratch_ && !withoutScratch_) {
+    auto scratch = fs::ScratchDirectory::create(*directory_);
+    if (scratch) scratch_.emplace(std::move(*scratch));
+    else if (scratch.status().is(FailureKind::OutOfMemory)) return FailureKind::OutOfMemory;
+    else withoutScratch_ = true;
   }
-  return fs::TempOutput::create(scratch_->path());
+  return fs::TempOutput::create(scratch_ ? scratch_->directory() : *directory_);
 }
 
-Status Destination::finish() noexcept {
-  if (!scratch_) return Status();
-  const Status removed = scratch_->remove();
+void Destination::finish() noexcept {
+  if (scratch_) scratch_->remove();
   scratch_.reset();
-  return removed;
+}
+
+// Entries that appear after the listing (a name taken meanwhile) are not added: only the
+// names this call has put in place matter from here on.
+Status Destination::remember(TextView name, const Target& target) noexcept {
+  if (target.listed) {
+    existing_[target.at].writtenByThisCall = true;
+    return Status();
+  }
+  Existing written{Text(), true, true};
+  if (!written.name.append(name) || !existing_.insert(target.at, std::move(written))) return FailureKind::OutOfMemory;
+  return Status();
 }
 
 namespace {
@@ -95,21 +103,22 @@ Result<bool> replaceableNow(const fs::Path& path) noexcept {
 
 // The listing is a snapshot: a name it saw is looked at again just before it is
 // replaced, and a name it did not see is taken without replacing, so that a file which
-// appeared meanwhile is looked at before it is replaced.
-Status Destination::putInPlace(fs::TempOutput& output, const Target& target, bool durable) const noexcept {
+// appeared meanwhile is looked at before it is replaced. Nothing slow comes between a
+// look and the rename that relies on it.
+Status Destination::putInPlace(fs::TempOutput& output, const Target& target) const noexcept {
   bool replace = false;
   if (target.listed) {
     auto exists = replaceableNow(target.path);
     if (!exists) return exists.status();
     replace = *exists;
   }
-  auto committed = output.commit(target.path, replace, durable);
+  auto committed = output.commit(target.path, replace);
   if (!committed) return committed.status();
   if (*committed == fs::TempOutput::Commit::Done) return Status();
 
   auto exists = replaceableNow(target.path);
   if (!exists) return exists.status();
-  committed = output.commit(target.path, true, durable);
+  committed = output.commit(target.path, true);
   if (!committed) return committed.status();
   return Status();
 }

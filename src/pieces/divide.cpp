@@ -12,7 +12,7 @@ namespace piecefile {
 
 namespace {
 
-Status divideFile(TextView source, TextView name, Destination& destination, std::uint64_t pieceSize,
+Status divideFile(const fs::Directory& source, TextView name, Destination& destination, std::uint64_t pieceSize,
                   bool deleteSources, CopyBuffer& buffer) noexcept {
   auto path = fs::Path::of(source, name);
   if (!path) return path.status();
@@ -42,12 +42,15 @@ Status divideFile(TextView source, TextView name, Destination& destination, std:
 
 }  // namespace
 
-Status divide(TextView source, TextView destination, std::int32_t pieceSize, bool deleteSources) noexcept {
+Status divide(const fs::Directory& source, const fs::Directory& destination, std::int32_t pieceSize,
+              bool deleteSources) noexcept {
+  // The destination first: what an earlier call left there is reclaimed before the source,
+  // which may be the same directory, is scanned.
+  auto target = Destination::list(destination);
+  if (!target) return target.status();
   auto names = scanDirectory(source, pieceSize);
   if (!names) return names.status();
   if (names->empty()) return Status();
-  auto target = Destination::list(destination);
-  if (!target) return target.status();
   auto buffer = CopyBuffer::make();
   if (!buffer) return buffer.status();
 
@@ -58,7 +61,7 @@ Status divide(TextView source, TextView destination, std::int32_t pieceSize, boo
     if (divided.is(FailureKind::OutOfMemory)) return divided;
     failures.note(divided);
   }
-  failures.note(target->finish());
+  target->finish();
   return failures.first();
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "fs/path.h"
 
 namespace piecefile {
 
@@ -17,6 +18,6 @@ inline std::uint64_t pieceCount(std::uint64_t size, std::uint64_t pieceSize) noe
 // directories are normalised and non-empty, pieceSize is at least 1. A file that cannot
 // be cut keeps its source and the walk goes on; the first such failure is returned at
 // the end. Running out of memory stops the walk at once.
-Status divide(TextView source, TextView destination, std::int32_t pieceSize, bool deleteSources) noexcept;
+Status divide(const fs::Directory& source, const fs::Directory& destination, std::int32_t pieceSize, bool deleteSources) noexcept;
 
 }  // namespace piecefile

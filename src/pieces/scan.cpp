@@ -7,7 +7,7 @@
 
 namespace piecefile {
 
-Result<NameList> scanDirectory(TextView directory, std::int32_t threshold) noexcept {
+Result<NameList> scanDirectory(const fs::Directory& directory, std::int32_t threshold) noexcept {
   auto pattern = fs::Path::of(directory, L"*.*");
   if (!pattern) return pattern.status().failure();
   auto listing = fs::DirectoryListing::open(*pattern);

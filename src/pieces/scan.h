@@ -4,6 +4,7 @@
 #include "base/failure.h"
 #include "base/list.h"
 #include "base/text.h"
+#include "fs/path.h"
 
 namespace piecefile {
 
@@ -13,9 +14,9 @@ using NameList = List<Text>;
 // Files of 2 GiB or more are outside the range of the piece format's users.
 constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 31;
 
-// The files of directory (normalised, ending in "\") larger than threshold and below
+// The files of directory larger than threshold and below
 // 2 GiB. Directories are never listed. A missing or unreadable directory gives none;
 // the only failure is running out of memory.
-Result<NameList> scanDirectory(TextView directory, std::int32_t threshold) noexcept;
+Result<NameList> scanDirectory(const fs::Directory& directory, std::int32_t threshold) noexcept;
 
 }  // namespace piecefile

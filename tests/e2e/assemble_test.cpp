@@ -25,6 +25,7 @@ struct Case {
   std::vector<SourceFile> files;
   std::vector<Output> outputs;
   std::vector<std::string> keptWithFlag1;  // source names left after a call with flag 1
+  const char* result = "";
 };
 
 const Case kCases[] = {
@@ -48,10 +49,13 @@ const Case kCases[] = {
     {"count 0 gives an empty file", {{"x.000000y", 8}, {"000000abc", 3}},
      {{"x.y", {}}, {"abc", {}}},
      {"000000abc", "x.000000y"}},
-    {"two sets of one name: the later replaces the earlier",
+    // The call never replaces its own output: the set met first is joined, the other stays
+    // whole, and the host is told.
+    {"two sets of one name: the first is joined, the other kept",
      {{"a.002001b", 10}, {"a.002002b", 10}, {"a.003001b", 9}, {"a.003002b", 9}, {"a.003003b", 9}},
-     {{"a.b", {"a.003001b", "a.003002b", "a.003003b"}}},
-     {}},
+     {{"a.b", {"a.002001b", "a.002002b"}}},
+     {"a.003001b", "a.003002b", "a.003003b"},
+     "Function ASSEMBLEFILE Error -> EFCreateError"},
     {"count fields disagree", {{"a.003001b", 10}, {"a.002002b", 10}, {"a.003003b", 10}}, {},
      {"a.002002b", "a.003001b", "a.003003b"}},
     {"several sets and other files",
@@ -97,7 +101,7 @@ TEST(Assemble, DirectoryFixtures) {
       SCOPED_TRACE(std::string(c.label) + ", flag " + std::to_string(flag));
       TestDir source, destination;
       const auto contents = makeFiles(source.path(), c.files);
-      ASSERT_EQ(library().assemble(source.path(), destination.path(), flag), "");
+      ASSERT_EQ(library().assemble(source.path(), destination.path(), flag), c.result);
       expectOutputs(destination.path(), c.outputs, contents);
       expectExactly(destination.path(), namesOf(c.outputs));
 

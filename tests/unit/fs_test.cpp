@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fs/held_input.h"
+#include "fs/leftovers.h"
 #include "fs/listing.h"
 #include "fs/path.h"
 #include "fs/probe.h"
@@ -13,6 +14,7 @@
 #include "support/files.h"
 #include "support/pieces.h"
 #include "support/unix.h"
+#include "support/wide_files.h"
 
 namespace piecefile::fs {
 namespace {
@@ -27,8 +29,15 @@ using testing_support::writeFile;
 
 std::wstring wide(const std::string& ansi) { return std::wstring(ansi.begin(), ansi.end()); }  // ASCII test paths
 
+Directory directoryOf(const std::wstring& text) {
+  auto directory = Directory::resolve(text);
+  EXPECT_TRUE(directory);
+  return std::move(*directory);
+}
+Directory directoryOf(const std::string& ansi) { return directoryOf(wide(ansi)); }
+
 Path pathOf(const TestDir& dir, const wchar_t* name) {
-  auto path = Path::of(wide(dir.path()), name);
+  auto path = Path::of(directoryOf(dir.path()), name);
   EXPECT_TRUE(path);
   return std::move(*path);
 }
@@ -54,13 +63,22 @@ TEST(Paths, ResolveAsWin32DoesAndTakeTheLongForm) {
       {L"rel\\", L"a.x", L"\\\\?\\" + here + L"rel\\a.x", false},
       {L"\\\\server\\share\\", L"a.x", L"\\\\?\\UNC\\server\\share\\a.x", false},
       {L"\\\\?\\C:\\as\\given\\..\\", L"a.x", L"\\\\?\\C:\\as\\given\\..\\a.x", false},
+      {L"\\\\?\\C:\\as\\given\\", L"a.x.", L"\\\\?\\C:\\as\\given\\a.x.", false},
+      // Spellings the ANSI file calls take as well.
+      {L"//?/C:/data/", L"a.x", L"\\\\?\\C:\\data\\a.x", false},
+      {L"\\??\\C:\\data\\", L"a.x", L"\\\\?\\C:\\data\\a.x", false},
+      {L"\\\\.\\C:\\data\\", L"a.x", L"\\\\?\\C:\\data\\a.x", false},
+      {L"//./C:/data/", L"a.x.", L"\\\\?\\C:\\data\\a.x", false},
+      {L"\\\\.\\C:\\", L"a.x", L"\\\\?\\C:\\a.x", false},
+      {L"\\\\.\\nul\\", L"a.x", L"\\\\.\\nul\\a.x", true},
+      {L"\\\\.\\pipe\\p\\", L"a.x", L"\\\\.\\pipe\\p\\a.x", true},
       {L"C:\\data\\", L"nul.x", L"\\\\.\\nul", true},
       {L"C:\\data\\", L"con.txt", L"\\\\.\\con", true},
       {L"C:\\" + std::wstring(300, L'd') + L"\\", L"a.x", L"\\\\?\\C:\\" + std::wstring(300, L'd') + L"\\a.x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory + L"|" + c.name);
-    auto path = Path::of(c.directory, c.name);
+    auto path = Path::of(directoryOf(c.directory), c.name);
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->usable());
     EXPECT_EQ(path->isDevice(), c.device);
@@ -98,7 +116,7 @@ TEST(HeldInputs, FailToOpenWithEFOpenError) {
     ExclusiveLock lock(dir / "f");
     expectFailure(HeldInput::open(pathOf(dir, L"f"), true).status(), FailureKind::FOpenError);
   }
-  auto directory = Path::of(wide(dir.path()), L"");
+  auto directory = Path::of(directoryOf(dir.path()), L"");
   ASSERT_TRUE(directory);
   expectFailure(HeldInput::open(*directory, false).status(), FailureKind::FOpenError);
 
@@ -154,19 +172,19 @@ TEST(HeldInputs, OpenedWithoutDeletionCannotBeDeleted) {
 
 TEST(TemporaryOutputs, VanishUnlessCommitted) {
   TestDir dir;
-  expectFailure(TempOutput::create(wide(dir / "missing\\")).status(), FailureKind::FCreateError);
+  expectFailure(TempOutput::create(directoryOf(dir / "missing\\")).status(), FailureKind::FCreateError);
   {
-    auto output = TempOutput::create(wide(dir.path()));
+    auto output = TempOutput::create(directoryOf(dir.path()));
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->write("abc", 3));
   }
   expectExactly(dir.path(), {});
 
   {
-    auto output = TempOutput::create(wide(dir.path()));
+    auto output = TempOutput::create(directoryOf(dir.path()));
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->write("abc", 3));
-    auto done = output->commit(pathOf(dir, L"target"), false, true);
+    auto done = output->commit(pathOf(dir, L"target"), false);
     ASSERT_TRUE(done);
     EXPECT_EQ(*done, TempOutput::Commit::Done);
   }
@@ -177,45 +195,94 @@ TEST(TemporaryOutputs, VanishUnlessCommitted) {
 TEST(TemporaryOutputs, ReplaceOnlyWhenAskedAndNeverAFileHeldByOthersOrADevice) {
   TestDir dir;
   writeFile(dir / "target", patternBytes(2, 5));
-  auto output = TempOutput::create(wide(dir.path()));
+  auto output = TempOutput::create(directoryOf(dir.path()));
   ASSERT_TRUE(output);
   ASSERT_TRUE(output->write("abc", 3));
 
-  auto taken = output->commit(pathOf(dir, L"target"), false, false);
+  auto taken = output->commit(pathOf(dir, L"target"), false);
   ASSERT_TRUE(taken);
   EXPECT_EQ(*taken, TempOutput::Commit::NameTaken);
   {
     ExclusiveLock lock(dir / "target");
-    expectFailure(output->commit(pathOf(dir, L"target"), true, false).status(), FailureKind::FCreateError);
+    expectFailure(output->commit(pathOf(dir, L"target"), true).status(), FailureKind::FCreateError);
   }
-  expectFailure(output->commit(pathOf(dir, L"nul.x"), true, false).status(), FailureKind::FCreateError);
+  expectFailure(output->commit(pathOf(dir, L"nul.x"), true).status(), FailureKind::FCreateError);
   EXPECT_TRUE(readFile(dir / "target") == patternBytes(2, 5));
 
-  auto replaced = output->commit(pathOf(dir, L"target"), true, false);
+  auto replaced = output->commit(pathOf(dir, L"target"), true);
   ASSERT_TRUE(replaced);
   EXPECT_EQ(*replaced, TempOutput::Commit::Done);
   expectExactly(dir.path(), {"target"});
   EXPECT_EQ(readFile(dir / "target"), "abc");
 }
 
-TEST(ScratchDirectories, AreRemovedWhenEmptyAndReportedWhenNot) {
+TEST(ScratchDirectories, AreHeldWhileInUseAndNeverAFailureToRemove) {
   TestDir dir;
-  expectFailure(ScratchDirectory::create(wide(dir / "missing\\")).status(), FailureKind::FCreateError);
+  expectFailure(ScratchDirectory::create(directoryOf(dir / "missing\\")).status(), FailureKind::FCreateError);
   {
-    auto scratch = ScratchDirectory::create(wide(dir.path()));
+    auto scratch = ScratchDirectory::create(directoryOf(dir.path()));
     ASSERT_TRUE(scratch);
-    EXPECT_EQ(testing_support::listNames(dir.path()).size(), 1u);
+    const auto names = testing_support::listNames(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    // Held: nobody else can remove or rename it, nor take it for a leftover.
+    EXPECT_FALSE(RemoveDirectoryA((dir / names[0]).c_str()));
+    EXPECT_FALSE(MoveFileA((dir / names[0]).c_str(), (dir / "moved").c_str()));
+    ASSERT_TRUE(reclaimLeftover(directoryOf(dir.path()), wide(names[0]), true));
+    EXPECT_TRUE(leftoverInUse(directoryOf(dir.path()), wide(names[0]), true));
+    expectExactly(dir.path(), names);
   }
   expectExactly(dir.path(), {});  // destruction removes it
 
-  auto scratch = ScratchDirectory::create(wide(dir.path()));
-  ASSERT_TRUE(scratch);
-  const std::wstring inside = std::wstring(scratch->path()) + L"stranger";
-  HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  CloseHandle(file);
-  expectFailure(scratch->remove(), FailureKind::InOutError);
-  ASSERT_TRUE(DeleteFileW(inside.c_str()));
+  // A stranger's file in it: the directory stays for later, and that is no failure.
+  std::wstring inside;
+  {
+    auto scratch = ScratchDirectory::create(directoryOf(dir.path()));
+    ASSERT_TRUE(scratch);
+    inside = std::wstring(scratch->directory().text()) + L"stranger";
+    HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    scratch->remove();
+  }
+  EXPECT_TRUE(fileExists(testing_support::utf8(inside.substr(4))));
+}
+
+// A leftover is whatever a stopped call left: its scratch directory (with a temporary in
+// it) or a temporary file. Only those, and only when nobody holds them, are removed.
+TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAreReclaimed) {
+  TestDir dir;
+  const Directory directory = directoryOf(dir.path());
+  auto makeDirectory = [&](const std::string& name, const std::vector<std::string>& files) {
+    ASSERT_TRUE(CreateDirectoryA((dir / name).c_str(), nullptr));
+    for (const std::string& file : files) writeFile(dir / (name + "\\" + file), patternBytes(3, 100));
+  };
+  makeDirectory("pf1a_2b.tmp", {"pf1a_2c.tmp"});        // a stopped call's scratch directory
+  makeDirectory("pf1a_3b.tmp", {});                      // one stopped before its first output
+  makeDirectory("pf1a_4b.tmp", {"pf1a_4c.tmp", "mine"}); // holds something not ours
+  makeDirectory("pf1a_5b.tmp", {});
+  ASSERT_TRUE(CreateDirectoryA((dir / "pf1a_5b.tmp\\sub.tmp").c_str(), nullptr));
+  makeDirectory("pf1A_6b.tmp", {});                      // not a name the library makes
+  makeDirectory("pfz_6b.tmp", {});
+  writeFile(dir / "pf2a_1.tmp", patternBytes(4, 100));   // a temporary made in the destination
+  writeFile(dir / "pf2a_2.tmp", patternBytes(5, 100));
+  writeFile(dir / "pf2a_3.tmp.bak", patternBytes(6, 100));
+  makeDirectory("pf3a_1.tmp", {"pf3a_2.tmp"});
+
+  {
+    ExclusiveLock heldFile(dir / "pf2a_2.tmp");
+    ExclusiveLock heldInside(dir / "pf3a_1.tmp\\pf3a_2.tmp");
+    for (const char* name : {"pf1a_2b.tmp", "pf1a_3b.tmp", "pf1a_4b.tmp", "pf1a_5b.tmp", "pf1A_6b.tmp", "pfz_6b.tmp",
+                             "pf3a_1.tmp"})
+      ASSERT_TRUE(reclaimLeftover(directory, wide(name), true)) << name;
+    for (const char* name : {"pf2a_1.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak"})
+      ASSERT_TRUE(reclaimLeftover(directory, wide(name), false)) << name;
+    EXPECT_TRUE(leftoverInUse(directory, L"pf2a_2.tmp", false));
+    EXPECT_FALSE(leftoverInUse(directory, L"pf1a_4b.tmp", true));
+  }
+  expectExactly(dir.path(), {"pf1A_6b.tmp", "pf1a_4b.tmp", "pf1a_5b.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak", "pf3a_1.tmp",
+                             "pfz_6b.tmp"});
+  expectExactly(dir / "pf1a_4b.tmp\\", {"mine", "pf1a_4c.tmp"});
+  expectExactly(dir / "pf3a_1.tmp\\", {"pf3a_2.tmp"});
 }
 
 TEST(Probes, OnlyAMissingFileOrPathIsAbsent) {

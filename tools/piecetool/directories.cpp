@@ -12,8 +12,12 @@ namespace piecetool {
 
 namespace {
 
+// The tool's directories are resolved already (libraryDirectory), so resolving them again
+// gives the same directory.
 piecefile::fs::Path pathOf(const std::wstring& directory, const wchar_t* name) {
-  auto path = piecefile::fs::Path::of(directory, name);
+  auto resolved = piecefile::fs::Directory::resolve(directory);
+  if (!resolved) throw std::bad_alloc();
+  auto path = piecefile::fs::Path::of(*resolved, name);
   if (!path) throw std::bad_alloc();
   return std::move(*path);
 }
@@ -23,9 +27,9 @@ piecefile::fs::Path pathOf(const std::wstring& directory, const wchar_t* name) {
 std::wstring libraryDirectory(const std::string& argument) {
   const std::string_view trimmed = piecefile::trimmedDirectory(argument.c_str());
   if (trimmed.empty()) return std::wstring();
-  auto directory = piecefile::directoryText(trimmed);
+  auto directory = piecefile::callDirectory(trimmed);
   if (!directory) throw std::bad_alloc();
-  return std::wstring(directory->view());
+  return std::wstring(directory->text());
 }
 
 DirectoryState stateOf(const std::wstring& directory) {
@@ -33,8 +37,10 @@ DirectoryState stateOf(const std::wstring& directory) {
   auto asDirectory = piecefile::fs::probe(pathOf(directory, L""));
   if (asDirectory && asDirectory->exists && (asDirectory->attributes & piecefile::fs::kDirectory) != 0)
     return DirectoryState::Directory;
-  const std::wstring bare = directory.substr(0, directory.size() - 1);
-  auto asName = piecefile::fs::probe(pathOf(bare, L""));
+  const std::size_t last = directory.find_last_of(L'\\', directory.size() - 2);
+  if (last == std::wstring::npos) return DirectoryState::Missing;
+  const std::wstring name = directory.substr(last + 1, directory.size() - last - 2);
+  auto asName = piecefile::fs::probe(pathOf(directory.substr(0, last + 1), name.c_str()));
   return asName && asName->exists ? DirectoryState::NotADirectory : DirectoryState::Missing;
 }
 

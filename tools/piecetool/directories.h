@@ -14,8 +14,9 @@ struct FileEntry {
   bool isDirectory = false;
 };
 
-// A directory argument as the library will take it: trimmed, in UTF-16, ending in "\".
-// Empty when the argument is blank.
+// A directory argument as the library will take it: trimmed, in UTF-16, made absolute
+// (as the library makes it when a call starts), ending in "\". Empty when the argument is
+// blank.
 std::wstring libraryDirectory(const std::string& argument);
 
 enum class DirectoryState { Directory, Missing, NotADirectory };

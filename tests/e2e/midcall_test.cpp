@@ -77,6 +77,65 @@ TEST(MidCall, AProtectedOutputThatAppearsAfterTheListingIsNotReplaced) {
   }
 }
 
+// The bytes of the last output reach the disk (a flush, which can take seconds) before its
+// name is looked at; a file of that name made hidden by another program while the flush
+// runs is seen, and not replaced. The other program acts once the temporary output holds
+// every byte, and the case counts only when the temporary was still there afterwards, so
+// that the rename had not happened yet.
+TEST(MidCall, AnOutputProtectedDuringTheFlushIsNotReplaced) {
+  const struct {
+    const char* label;
+    bool divide;
+  } cases[] = {{"DIVIDEFILE", true}, {"ASSEMBLEFILE", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    bool tested = false;
+    for (std::size_t mib = 64; mib <= 256 && !tested; mib *= 2) {
+      TestDir source, destination;
+      const std::size_t half = mib / 2 * kMiB;
+      const Bytes original = patternBytes(1, 2 * half), existing = patternBytes(2, 77);
+      std::vector<std::string> inputs;
+      std::string protectedName;
+      if (c.divide) {
+        inputs = {"big.bin"};
+        writeFile(source / "big.bin", original);
+        protectedName = "big.002002bin";
+      } else {
+        inputs = pieceNames("big.", "bin", 2);
+        writeFile(source / inputs[0], original.substr(0, half));
+        writeFile(source / inputs[1], original.substr(half));
+        protectedName = "big.bin";
+      }
+      writeFile(destination / protectedName, existing);
+      const long long lastSize = static_cast<long long>(c.divide ? half : 2 * half);
+      std::string result;
+      bool beforeRename = false;
+      tested = meddleMidway(
+          [&] {
+            result = c.divide ? library().divide(source.path(), destination.path(), static_cast<int>(half), 1)
+                              : library().assemble(source.path(), destination.path(), 1);
+          },
+          [&] {
+            return temporaryOutputSize(destination.path()) == lastSize &&
+                   (!c.divide || sizeOfMatch(destination.path(), "big.002001bin") > 0);
+          },
+          [&] {
+            setAttributes(destination / protectedName, FILE_ATTRIBUTE_HIDDEN);
+            beforeRename = temporaryOutputSize(destination.path()) == lastSize;
+          });
+      tested = tested && beforeRename;
+      if (!tested) continue;
+      EXPECT_EQ(result, std::string("Function ") + c.label + " Error -> EFCreateError");
+      EXPECT_TRUE(readFile(destination / protectedName) == existing) << "the protected file was replaced";
+      for (const std::string& input : inputs) EXPECT_TRUE(fileExists(source / input)) << input << " was deleted";
+      expectExactly(source.path(), inputs);
+      if (c.divide) expectExactly(destination.path(), {"big.002001bin", protectedName});
+      else expectExactly(destination.path(), {protectedName});
+    }
+    EXPECT_TRUE(tested) << "every flush ended before the file was protected";
+  }
+}
+
 // What a program that ignores share modes does to an input mid-call: it is reported, the
 // input stays as that program left it, and no temporary file is left. The Linux program
 // waits for the first piece itself, so it acts within a moment of the call's start.

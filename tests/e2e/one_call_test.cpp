@@ -1,0 +1,154 @@
+// A call is one act on two places: its directories are what they were when it started,
+// however they are spelt and whatever the host does meanwhile, and it never replaces
+// what it wrote itself.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "support/files.h"
+#include "support/library.h"
+#include "support/pieces.h"
+#include "support/unix.h"
+
+namespace testing_support {
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+
+std::string withSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// Each spelling of a directory that the ANSI file calls take, for a path "C:\...\".
+const struct Spelling {
+  const char* label;
+  std::string (*spell)(const std::string& path);
+} kSpellings[] = {
+    {"plain", [](const std::string& p) { return p; }},
+    {"\\\\?\\", [](const std::string& p) { return "\\\\?\\" + p; }},
+    {"//?/", [](const std::string& p) { return withSlashes("\\\\?\\" + p); }},
+    {"\\??\\", [](const std::string& p) { return "\\??\\" + p; }},
+    {"\\\\.\\", [](const std::string& p) { return "\\\\.\\" + p; }},
+    {"//./", [](const std::string& p) { return withSlashes("\\\\.\\" + p); }},
+};
+
+TEST(OneCall, EverySpellingOfADirectoryTheFileCallsTakeWorks) {
+  for (const Spelling& from : kSpellings) {
+    for (const Spelling& to : kSpellings) {
+      SCOPED_TRACE(std::string("source ") + from.label + ", destination " + to.label);
+      TestDir source, pieces, restored;
+      const Bytes original = patternBytes(7, 25);
+      writeFile(source / "a.x", original);
+      ASSERT_EQ(library().divide(from.spell(source.path()), to.spell(pieces.path()), 10, 1), "");
+      expectPieces(pieces.path(), pieceNames("a.", "x", 3), original, 10);
+      expectExactly(source.path(), {});
+      ASSERT_EQ(library().assemble(from.spell(pieces.path()), to.spell(restored.path()), 1), "");
+      expectExactly(pieces.path(), {});
+      expectExactly(restored.path(), {"a.x"});
+      EXPECT_TRUE(readFile(restored / "a.x") == original);
+    }
+  }
+}
+
+// Device names are devices, whatever the spelling: nothing is read from or written there.
+TEST(OneCall, ADeviceIsNoDirectory) {
+  TestDir source;
+  writeFile(source / "a.x", patternBytes(8, 25));
+  for (const char* device : {"\\\\.\\nul", "//./nul", "\\\\.\\pipe\\nothing"}) {
+    SCOPED_TRACE(device);
+    EXPECT_EQ(library().divide(source.path(), device, 10, 1), "Function DIVIDEFILE Error -> EFCreateError");
+    EXPECT_EQ(library().assemble(device, source.path(), 1), "");
+    expectExactly(source.path(), {"a.x"});
+  }
+}
+
+// A host thread that changes the current directory while a call with relative directories
+// runs (a file dialog does) cannot move any part of the call elsewhere: the whole call
+// works in the directories the names meant when it started.
+TEST(OneCall, RelativeDirectoriesAreResolvedOnceWhenTheCallStarts) {
+  const struct {
+    const char* label;
+    bool divide;
+  } cases[] = {{"DIVIDEFILE", true}, {"ASSEMBLEFILE", false}};
+  char saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestDir root;
+    const std::string places[] = {root / "A\\", root / "B\\"};
+    Bytes originals[2];
+    for (int p = 0; p < 2; ++p) {
+      ASSERT_TRUE(CreateDirectoryA(places[p].c_str(), nullptr));
+      ASSERT_TRUE(CreateDirectoryA((places[p] + "s").c_str(), nullptr));
+      ASSERT_TRUE(CreateDirectoryA((places[p] + "d").c_str(), nullptr));
+      originals[p] = patternBytes(20 + p, 20 * kMiB);
+      if (c.divide) {
+        writeFile(places[p] + "s\\f.bin", originals[p]);
+      } else {
+        const auto names = pieceNames("f.", "bin", 10);
+        for (std::size_t k = 0; k < names.size(); ++k)
+          writeFile(places[p] + "s\\" + names[k], originals[p].substr(k * 2 * kMiB, 2 * kMiB));
+      }
+    }
+    std::atomic<bool> done{false};
+    std::atomic<long> switches{0};
+    std::thread dialog([&] {
+      for (int turn = 0; !done; turn ^= 1, ++switches) SetCurrentDirectoryA(places[turn].c_str());
+    });
+    Sleep(5);
+    const std::string result =
+        c.divide ? library().divide("s", "d", 2 * kMiB, 1) : library().assemble("s", "d", 1);
+    done = true;
+    dialog.join();
+    SetCurrentDirectoryA(saved);
+    ASSERT_EQ(result, "");
+    ASSERT_GT(switches.load(), 10) << "the current directory did not change during the call";
+
+    // One place holds the whole result and lost its inputs; the other is untouched.
+    const auto pieces = pieceNames("f.", "bin", 10);
+    const int used = fileExists(places[0] + (c.divide ? "d\\" + pieces[0] : "d\\f.bin")) ? 0 : 1;
+    const int other = 1 - used;
+    SCOPED_TRACE(std::string("the call worked in ") + (used == 0 ? "A" : "B"));
+    expectExactly(places[used] + "s\\", {});
+    if (c.divide) {
+      expectPieces(places[used] + "d\\", pieces, originals[used], 2 * kMiB);
+      expectExactly(places[used] + "d\\", pieces);
+      expectExactly(places[other] + "s\\", {"f.bin"});
+      EXPECT_TRUE(readFile(places[other] + "s\\f.bin") == originals[other]);
+    } else {
+      expectExactly(places[used] + "d\\", {"f.bin"});
+      EXPECT_TRUE(readFile(places[used] + "d\\f.bin") == originals[used]);
+      expectExactly(places[other] + "s\\", pieces);
+    }
+    expectExactly(places[other] + "d\\", {});
+  }
+}
+
+// In a case-sensitive source (a Linux directory under Wine, or one made case-sensitive on
+// Windows) A.x and a.x are two files, whose pieces have one name in a destination that
+// ignores case. The second file's pieces must not replace the first's: it stays whole.
+TEST(OneCall, NeverReplacesAPieceItWroteItself) {
+  TestDir source, destination;
+  const Bytes upper = patternBytes(30, 25), lower = patternBytes(31, 25);
+  writeFile(source / "A.x", upper);
+  // Windows programs under Wine match names regardless of case; Linux makes the second.
+  writeFile(source / "lower", lower);
+  ASSERT_TRUE(runUnix("mv '" + unixPath(source / "lower") + "' '" + unixPath(source.path()) + "a.x'"));
+  ASSERT_EQ(listNames(source.path()), (std::vector<std::string>{"A.x", "a.x"}));
+
+  EXPECT_EQ(library().divide(source.path(), destination.path(), 10, 1), "Function DIVIDEFILE Error -> EFCreateError");
+  // Whichever came first was cut and deleted; the other is kept as it was.
+  const std::vector<std::string> left = listNames(source.path());
+  ASSERT_EQ(left.size(), 1u);
+  const bool upperCut = left[0] == "a.x";
+  EXPECT_TRUE(readFile(source / left[0]) == (upperCut ? lower : upper));
+  const auto pieces = pieceNames(upperCut ? "A." : "a.", "x", 3);
+  expectPieces(destination.path(), pieces, upperCut ? upper : lower, 10);
+  EXPECT_EQ(listNames(destination.path()).size(), 3u);
+}
+
+}  // namespace
+}  // namespace testing_support

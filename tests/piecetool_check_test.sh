@@ -11,12 +11,17 @@ make() {
   local dir=$work/$1; shift
   mkdir -p "$dir"
   local spec
-  for spec in "$@"; do head -c "${spec##*:}" /dev/zero >"$dir/${spec%:*}"; done
+  for spec in "$@"; do
+    mkdir -p "$(dirname "$dir/${spec%:*}")"
+    head -c "${spec##*:}" /dev/zero >"$dir/${spec%:*}"
+  done
 }
-# expect DIR STATUS LINE...: check DIR gives exactly these lines (in order) and this status
+# expect DIR STATUS LINE...: check DIR gives exactly these lines (in order) and this status;
+# with $spell set, DIR is spelt through it (a function of the Windows path)
+spell=win
 expect() {
   local dir=$1 status=$2; shift 2
-  wine "$tool" check "$(win "$work/$dir")" >"$work/out.txt" 2>"$work/err.txt"
+  wine "$tool" check "$($spell "$work/$dir")" >"$work/out.txt" 2>"$work/err.txt"
   local got=$?
   local expected
   expected=$(printf '%s\n' "$@")
@@ -72,6 +77,23 @@ expect outside-code-page 0 "привет.txt  2 of 2  complete" "😀.x  1 of 1 
 
 make nothing notes.txt:10 data.12345:3 data.12a456x:4
 expect nothing 0 "no pieces in $(win "$work/nothing")\\"
+
+# What calls left: a stopped call's scratch directory with its temporary output, and a
+# temporary made in the directory itself; neither is a problem of the sets.
+make leftovers a.001001b:4 pf2a_1.tmp:7 pf1a_2b.tmp/pf1a_2c.tmp:300
+expect leftovers 0 "a.b  1 of 1  complete" \
+  "pf1a_2b.tmp\\  left by a call that was stopped: 300 bytes, removed by the next call into this directory" \
+  "pf2a_1.tmp  left by a call that was stopped: 7 bytes, removed by the next call into this directory"
+
+# Every spelling the ANSI file calls take reaches the same directory.
+long() { printf '\\\\?\\%s' "$(win "$1")"; }
+slashed_long() { printf '//?/%s' "$(win "$1")" | tr '\\' /; }
+native() { printf '\\??\\%s' "$(win "$1")"; }
+device_drive() { printf '\\\\.\\%s' "$(win "$1")"; }
+for spell in long slashed_long native device_drive; do
+  expect complete 0 "movie.avi  3 of 3  complete"
+done
+spell=win
 
 # --json, for scripts: the same findings, as JSON that parses.
 wine "$tool" check "$(win "$work/missing")" --json >"$work/out.json" 2>"$work/err.txt"

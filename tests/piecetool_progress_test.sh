@@ -11,9 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 session=piecetool-progress-$$
 trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
 
-# 900 pieces of 64 KiB: long enough to see the line rewritten a few times.
 mkdir -p "$work/src" "$work/small"
-head -c $((900 * 65536)) /dev/urandom >"$work/src/big.bin"
 head -c $((30 * 65536)) /dev/urandom >"$work/small/quick.bin"
 
 # watch NAME REDIRECTION ARGS...: runs piecetool ARGS in the terminal (its standard error
@@ -34,12 +32,18 @@ watch() {
     sleep 0.1
   done
 }
-status_line='[0-9.]+ MiB of 56\.2 MiB +[0-9]+%  [0-9.]+ MiB/s'
-
-watch progress "" divide "$(win "$work/src")" "$(win "$work/pieces")" 64K --progress
+# Work long enough to see the line rewritten a few times: 900 pieces, larger ones each
+# round, until it is (a fast machine is done with the first before a second line).
+rewritten() { [ "$(grep -Eo "[0-9.]+ MiB of $total MiB" "$work/progress.screens" | sort -u | wc -l)" -ge 2 ]; }
+for kib in 64 256 1024; do
+  head -c $((900 * kib * 1024)) /dev/urandom >"$work/src/big.bin"
+  total=$(awk "BEGIN { printf \"%.1f\", 900 * $kib / 1024 }")
+  watch progress "" divide "$(win "$work/src")" "$(win "$work/pieces")" "${kib}K" --progress
+  rewritten && break
+done
+status_line="[0-9.]+ MiB of $total MiB +[0-9]+%  [0-9.]+ MiB/s"
 check "the work ends well" grep -q 'piecetool-ended-0' "$work/progress.last"
 check "--progress shows a status line" grep -Eq "$status_line" "$work/progress.screens"
-rewritten() { [ "$(grep -Eo '[0-9.]+ MiB of 56\.2 MiB' "$work/progress.screens" | sort -u | wc -l)" -ge 2 ]; }
 check "the status line counts the bytes to do, and is rewritten as they are done" rewritten
 check "the status line is cleared at the end" bash -c "! grep -Eq 'MiB of' '$work/progress.last'"
 check "all pieces were made" [ "$(ls "$work/pieces" | wc -l)" -eq 900 ]

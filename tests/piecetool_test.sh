@@ -32,6 +32,18 @@ check "assemble exits 0" [ "$status" -eq 0 ]
 check "assemble restores a.bin" cmp -s "$work/out/a.bin" "$work/a.bin"
 check "assemble keeps the pieces without --delete" [ "$(ls "$work/pieces" | wc -l)" -eq 3 ]
 
+# Directories spelt as the ANSI file calls also take them: //?/ and \\.\X:\ forms.
+rm -f "$work/pieces"/* "$work/out"/*
+slashed_long=$(printf '//?/%s' "$(win "$work/src")" | tr '\\' /)
+device_drive=$(printf '\\\\.\\%s' "$(win "$work/pieces")")
+run divide "$slashed_long" "$device_drive" 1K
+check "divide takes //?/ and \\\\.\\X: spellings" [ "$status" -eq 0 ]
+check "the spelt directories get the pieces" joined_equals "$work/a.bin" \
+  "$work/pieces/a.003001bin" "$work/pieces/a.003002bin" "$work/pieces/a.003003bin"
+run assemble "$device_drive" "$(printf '\\??\\%s' "$(win "$work/out")")"
+check "assemble takes \\\\.\\X: and \\??\\ spellings" [ "$status" -eq 0 ]
+check "the spelt directories give the file back" cmp -s "$work/out/a.bin" "$work/a.bin"
+
 rm -f "$work/pieces"/* "$work/out"/*
 run divide "$(win "$work/src")" "$(win "$work/pieces")" 1000 --delete --verbose
 check "divide --delete exits 0" [ "$status" -eq 0 ]

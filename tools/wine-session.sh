@@ -3,6 +3,10 @@
 # detached (they keep the output of the first program of a session open otherwise).
 wine_session_start() {
   export WINEPREFIX="$1/build/wineprefix" WINEDEBUG=-all
+  # The wineserver keeps a Unix descriptor for every file a Windows program holds open,
+  # and an assembly with deletion holds every piece of a set (up to 999) until its file is
+  # in place: raise the usual soft limit of 1024 for this run, as far as the hard limit goes.
+  ulimit -Sn "$(ulimit -Hn)" 2>/dev/null || ulimit -Sn 4096 2>/dev/null || true
   mkdir -p "$WINEPREFIX"
   wineserver -p 2>/dev/null || true  # non-zero when one already runs for this prefix: fine
   [[ -f $WINEPREFIX/system.reg ]] || echo "Creating the Wine prefix (once)..."

@@ -31,10 +31,10 @@ Result<Text> directoryText(std::string_view trimmed) noexcept {
   return directory;
 }
 
-Result<fs::Directory> callDirectory(std::string_view trimmed) noexcept {
+Result<fs::Directory> callDirectory(std::string_view trimmed, const fs::Directory::Resolver& resolver) noexcept {
   auto text = directoryText(trimmed);
   if (!text) return text.status().failure();
-  return fs::Directory::resolve(*text);
+  return resolver.resolve(*text);
 }
 
 }  // namespace piecefile

@@ -19,7 +19,8 @@ std::string_view trimmedDirectory(const char* argument) noexcept;
 Result<Text> directoryText(std::string_view trimmed) noexcept;
 
 // A trimmed, non-empty argument as the directory of a call: its text, made absolute now,
-// once for the whole call (see fs::Directory).
-Result<fs::Directory> callDirectory(std::string_view trimmed) noexcept;
+// once for the whole call, against the current directory the resolver read when the call
+// started (see fs::Directory).
+Result<fs::Directory> callDirectory(std::string_view trimmed, const fs::Directory::Resolver& resolver) noexcept;
 
 }  // namespace piecefile

@@ -15,11 +15,14 @@ extern "C" const char* PIECEFILE_CALL DIVIDEFILE(const char* source, const char*
   const std::string_view to = trimmedDirectory(destination);
   if (from.empty() || to.empty() || pieceSize <= 0) return wrongParametersText(Operation::Divide);
   return guarded(Operation::Divide, [&]() -> Status {
-    // Both directories are made absolute now, once: a host thread that changes the current
-    // directory during the call cannot move any part of it elsewhere.
-    auto fromDirectory = callDirectory(from);
+    // Both directories are made absolute now, once, against one reading of the current
+    // directory: a host thread that changes it during the call cannot move any part of
+    // the call elsewhere.
+    auto resolver = fs::Directory::Resolver::now();
+    if (!resolver) return resolver.status();
+    auto fromDirectory = callDirectory(from, *resolver);
     if (!fromDirectory) return fromDirectory.status();
-    auto toDirectory = callDirectory(to);
+    auto toDirectory = callDirectory(to, *resolver);
     if (!toDirectory) return toDirectory.status();
     return divide(*fromDirectory, *toDirectory, pieceSize, deleteSources == 1);
   });
@@ -31,11 +34,14 @@ extern "C" const char* PIECEFILE_CALL ASSEMBLEFILE(const char* source, const cha
   const std::string_view to = trimmedDirectory(destination);
   if (from.empty() || to.empty()) return wrongParametersText(Operation::Assemble);
   return guarded(Operation::Assemble, [&]() -> Status {
-    // Both directories are made absolute now, once: a host thread that changes the current
-    // directory during the call cannot move any part of it elsewhere.
-    auto fromDirectory = callDirectory(from);
+    // Both directories are made absolute now, once, against one reading of the current
+    // directory: a host thread that changes it during the call cannot move any part of
+    // the call elsewhere.
+    auto resolver = fs::Directory::Resolver::now();
+    if (!resolver) return resolver.status();
+    auto fromDirectory = callDirectory(from, *resolver);
     if (!fromDirectory) return fromDirectory.status();
-    auto toDirectory = callDirectory(to);
+    auto toDirectory = callDirectory(to, *resolver);
     if (!toDirectory) return toDirectory.status();
     return assemble(*fromDirectory, *toDirectory, deleteSources == 1);
   });

@@ -58,6 +58,74 @@ Result<Directory> Directory::verbatim(TextView longPath) noexcept {
   return Directory(std::move(*text), Form::Verbatim);
 }
 
+namespace {
+
+bool isSeparator(wchar_t unit) noexcept { return unit == L'\\' || unit == L'/'; }
+
+// "X:" of a drive path, or "\\server\share" of a UNC one: what a rooted path ("\x") is
+// rooted in.
+TextView rootOf(TextView current) noexcept {
+  if (current.size() >= 2 && current[1] == L':') return slice(current, 0, 2);
+  std::size_t at = 2, separators = 0;
+  while (at < current.size() && !(isSeparator(current[at]) && ++separators == 2)) ++at;
+  return slice(current, 0, at);
+}
+
+// text made absolute against current, as Win32 would against that current directory; a
+// text that does not depend on the current directory as it is.
+Result<Text> againstCurrent(TextView text, TextView current) noexcept {
+  Text absolute;
+  auto joinedWith = [&](TextView base, TextView rest) -> Result<Text> {
+    const bool separated = !base.empty() && isSeparator(base.back());
+    return join({base, separated ? TextView() : TextView(L"\\"), rest});
+  };
+  const bool drive = text.size() >= 2 && isDriveLetter(text[0]) && text[1] == L':';
+  if (current.empty() || (!text.empty() && isSeparator(text[0]) && text.size() >= 2 && isSeparator(text[1])) ||
+      (drive && text.size() >= 3 && isSeparator(text[2]))) {
+    if (!absolute.append(text)) return FailureKind::OutOfMemory;
+    return absolute;  // absolute, UNC or a device: no current directory in it
+  }
+  if (drive) {
+    // "X:name": relative to the current directory of drive X, which is ours only on our drive.
+    const bool ours = current.size() >= 2 && current[1] == L':' && ((current[0] | 0x20) == (text[0] | 0x20));
+    if (!ours) {
+      if (!absolute.append(text)) return FailureKind::OutOfMemory;
+      return absolute;
+    }
+    return joinedWith(current, slice(text, 2));
+  }
+  if (!text.empty() && isSeparator(text[0])) return join({rootOf(current), text});
+  return joinedWith(current, text);
+}
+
+}  // namespace
+
+Result<Directory::Resolver> Directory::Resolver::now() noexcept {
+  Text current;
+  DWORD capacity = MAX_PATH;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!current.resize(capacity)) return FailureKind::OutOfMemory;
+    const DWORD length = GetCurrentDirectoryW(capacity + 1, current.data());
+    if (length == 0) {
+      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
+      break;
+    }
+    if (length <= capacity) {
+      if (!current.resize(length)) return FailureKind::OutOfMemory;
+      return Resolver(std::move(current));
+    }
+    capacity = length;
+  }
+  return Resolver(Text());
+}
+
+Result<Directory> Directory::Resolver::resolve(TextView text) const noexcept {
+  if (startsWith(text, kLongPrefix) || startsWith(text, kNativePrefix)) return Directory::resolve(text);
+  auto absolute = againstCurrent(text, current_);
+  if (!absolute) return absolute.status().failure();
+  return Directory::resolve(*absolute);
+}
+
 Result<Directory> Directory::resolve(TextView given) noexcept {
   if (startsWith(given, kLongPrefix)) return verbatim(given);
   if (startsWith(given, kNativePrefix)) {

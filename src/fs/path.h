@@ -19,6 +19,20 @@ class Directory {
   // text Win32 cannot make absolute is an unusable directory, with nothing in it.
   static Result<Directory> resolve(TextView text) noexcept;
 
+  // The same for several directories of one call, against one reading of the current
+  // directory, so that a host thread that changes it in between cannot send them to
+  // different places.
+  class Resolver {
+   public:
+    // Reads the current directory now.
+    static Result<Resolver> now() noexcept;
+    Result<Directory> resolve(TextView text) const noexcept;
+
+   private:
+    explicit Resolver(Text current) noexcept : current_(std::move(current)) {}
+    Text current_;  // empty when it could not be read: each text is then resolved as it is
+  };
+
   // A directory already in the \\?\ form (ending in "\"), such as one this library made.
   static Result<Directory> verbatim(TextView longPath) noexcept;
 

@@ -96,7 +96,10 @@ TEST(OneCall, RelativeDirectoriesAreResolvedOnceWhenTheCallStarts) {
     std::atomic<bool> done{false};
     std::atomic<long> switches{0};
     std::thread dialog([&] {
-      for (int turn = 0; !done; turn ^= 1, ++switches) SetCurrentDirectoryA(places[turn].c_str());
+      for (int turn = 0; !done; turn ^= 1, ++switches) {
+        SetCurrentDirectoryA(places[turn].c_str());
+        Sleep(1);
+      }
     });
     Sleep(5);
     const std::string result =

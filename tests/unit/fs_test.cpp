@@ -86,6 +86,39 @@ TEST(Paths, ResolveAsWin32DoesAndTakeTheLongForm) {
   }
 }
 
+// The directories of one call are resolved against one reading of the current directory,
+// whatever it is by the time the second one is resolved.
+TEST(Paths, OneCallsDirectoriesFollowOneCurrentDirectory) {
+  TestDir here, elsewhere;
+  char saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(here.path().c_str()));
+  auto resolver = Directory::Resolver::now();
+  ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.path().c_str()));
+  ASSERT_TRUE(resolver);
+  const std::wstring cwd = wide(here.path());  // ends in "\"
+  const std::wstring drive = cwd.substr(0, 2);
+  const struct {
+    std::wstring text, expected;
+  } cases[] = {
+      {L"rel\\", cwd + L"rel\\"},
+      {L".\\", cwd},
+      {L"..\\" + wide(here.path()).substr(wide(here.path()).rfind(L'\\', cwd.size() - 2) + 1), cwd},
+      {L"\\rooted\\", drive + L"\\rooted\\"},
+      {L"/rooted/", drive + L"\\rooted\\"},
+      {drive + L"rel\\", cwd + L"rel\\"},
+      {L"C:\\abs\\", L"C:\\abs\\"},
+      {L"\\\\server\\share\\", L"\\\\server\\share\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto directory = resolver->resolve(c.text);
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(std::wstring(directory->text()), c.expected);
+  }
+  SetCurrentDirectoryA(saved);
+}
+
 TEST(Listings, HoldEveryEntryWithItsSizeAndAttributes) {
   TestDir dir;
   writeFile(dir / "a.bin", patternBytes(1, 10));

@@ -1,5 +1,8 @@
 #include "check.h"
 
+#include "directories.h"
+#include "fs/leftovers.h"
+#include "fs/temporary_name.h"
 #include "output.h"
 #include "sets.h"
 
@@ -60,7 +63,40 @@ std::wstring numbers(const std::vector<int>& values) {
   return L"[" + joined(parts, L", ") + L"]";
 }
 
-std::wstring asJson(const std::wstring& directory, const Sets& found) {
+// What a call left in the directory: its scratch directory or a temporary output, of a
+// call that is still running, or of one that was stopped (the next call reclaims those).
+struct Leftover {
+  std::wstring name;
+  bool isDirectory;
+  bool inUse;
+  std::uint64_t bytes;
+};
+
+std::vector<Leftover> leftoversIn(const std::wstring& directory, const std::vector<FileEntry>& entries) {
+  std::vector<Leftover> found;
+  auto resolved = piecefile::fs::Directory::resolve(directory);
+  if (!resolved) throw std::bad_alloc();
+  for (const FileEntry& entry : entries) {
+    if (!piecefile::fs::isTemporaryName(entry.name)) continue;
+    Leftover leftover{entry.name, entry.isDirectory, piecefile::fs::leftoverInUse(*resolved, entry.name, entry.isDirectory),
+                      entry.size};
+    // A running call's scratch directory is not looked into: a listing open as it ends
+    // would keep it from being removed.
+    if (entry.isDirectory && !leftover.inUse)
+      for (const FileEntry& inside : listDirectory(directory + entry.name + L"\\")) leftover.bytes += inside.size;
+    found.push_back(leftover);
+  }
+  return found;
+}
+
+std::wstring describe(const Leftover& leftover) {
+  const std::wstring name = leftover.name + (leftover.isDirectory ? L"\\" : L"");
+  if (leftover.inUse) return name + L"  in use by a running call";
+  return name + L"  left by a call that was stopped: " + std::to_wstring(leftover.bytes) +
+         L" bytes, removed by the next call into this directory";
+}
+
+std::wstring asJson(const std::wstring& directory, const Sets& found, const std::vector<Leftover>& leftovers) {
   std::vector<std::wstring> sets;
   for (const PieceSet& set : found.sets) {
     std::vector<int> present;
@@ -78,21 +114,30 @@ std::wstring asJson(const std::wstring& directory, const Sets& found) {
   std::vector<std::wstring> strays;
   for (const Stray& stray : found.strays)
     strays.push_back(L"    {\"name\": " + jsonString(stray.name) + L", \"reason\": " + jsonString(stray.reason) + L"}");
+  std::vector<std::wstring> left;
+  for (const Leftover& leftover : leftovers)
+    left.push_back(L"    {\"name\": " + jsonString(leftover.name) + L", \"directory\": " +
+                   (leftover.isDirectory ? L"true" : L"false") + L", \"inUse\": " + (leftover.inUse ? L"true" : L"false") +
+                   L", \"bytes\": " + std::to_wstring(leftover.bytes) + L"}");
   return L"{\n  \"directory\": " + jsonString(directory) + L",\n  \"ok\": " + (found.allGood() ? L"true" : L"false") +
          L",\n  \"sets\": [" + (sets.empty() ? L"" : L"\n" + joined(sets, L",\n") + L"\n  ") + L"],\n  \"strays\": [" +
-         (strays.empty() ? L"" : L"\n" + joined(strays, L",\n") + L"\n  ") + L"]\n}\n";
+         (strays.empty() ? L"" : L"\n" + joined(strays, L",\n") + L"\n  ") + L"],\n  \"leftovers\": [" +
+         (left.empty() ? L"" : L"\n" + joined(left, L",\n") + L"\n  ") + L"]\n}\n";
 }
 
 }  // namespace
 
 int check(const std::wstring& directory, bool json) {
-  const Sets found = findSets(listDirectory(directory));
+  const std::vector<FileEntry> entries = listDirectory(directory);
+  const Sets found = findSets(entries);
+  const std::vector<Leftover> leftovers = leftoversIn(directory, entries);
   if (json) {
-    write(Stream::Out, asJson(directory, found));
+    write(Stream::Out, asJson(directory, found, leftovers));
   } else {
     if (found.sets.empty() && found.strays.empty()) write(Stream::Out, L"no pieces in " + directory + L"\n");
     for (const PieceSet& set : found.sets) write(Stream::Out, describe(set) + L"\n");
     for (const Stray& stray : found.strays) write(Stream::Out, stray.name + L"  " + stray.reason + L"\n");
+    for (const Leftover& leftover : leftovers) write(Stream::Out, describe(leftover) + L"\n");
   }
   return found.allGood() ? 0 : 1;
 }

@@ -27,7 +27,9 @@ piecefile::fs::Path pathOf(const std::wstring& directory, const wchar_t* name) {
 std::wstring libraryDirectory(const std::string& argument) {
   const std::string_view trimmed = piecefile::trimmedDirectory(argument.c_str());
   if (trimmed.empty()) return std::wstring();
-  auto directory = piecefile::callDirectory(trimmed);
+  auto resolver = piecefile::fs::Directory::Resolver::now();
+  if (!resolver) throw std::bad_alloc();
+  auto directory = piecefile::callDirectory(trimmed, *resolver);
   if (!directory) throw std::bad_alloc();
   return std::wstring(directory->text());
 }

@@ -22,6 +22,7 @@ bool loadLibrary(Library& library, std::wstring& problem) {
     problem = L"cannot load " + dll + L" (error " + std::to_wstring(GetLastError()) + L")";
     return false;
   }
+  library.module = module;
   library.divide =
       reinterpret_cast<piecefile_divide_fn>(reinterpret_cast<void*>(GetProcAddress(module, "_DIVIDEFILE")));
   library.assemble =

@@ -1,5 +1,7 @@
 #pragma once
 // The piecefile.dll beside the tool, loaded and called exactly as any host does.
+#include <windows.h>
+
 #include <string>
 
 #include "piecefile.h"
@@ -7,6 +9,7 @@
 namespace piecetool {
 
 struct Library {
+  HMODULE module = nullptr;
   piecefile_divide_fn divide = nullptr;
   piecefile_assemble_fn assemble = nullptr;
 };

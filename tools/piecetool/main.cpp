@@ -143,8 +143,8 @@ int run(const std::vector<std::string>& positional, const Options& options) {
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
   if (to != from) watched.emplace_back(destination, to);
   const Snapshot before = Snapshot::take(watched);
-  Progress progress(to, before.places.back().entries, bytesToWrite(before.places.front().entries, divide, pieceSize),
-                    !options.quiet, options.progress ? 0 : Progress::kDefaultDelayMs);
+  Progress progress(library.module, bytesToWrite(before.places.front().entries, divide, pieceSize), !options.quiet,
+                    options.progress ? 0 : Progress::kDefaultDelayMs);
   Call call{&library, divide, source.c_str(), destination.c_str(), pieceSize, options.deleteInputs ? 1 : 0};
   const char* result = progress.run(makeCall, &call);
 

@@ -1,8 +1,9 @@
 #include "progress.h"
 
+#include <atomic>
 #include <cstdio>
 
-#include "directories.h"
+#include "import_patch.h"
 #include "output.h"
 
 namespace piecetool {
@@ -10,6 +11,19 @@ namespace piecetool {
 namespace {
 
 constexpr DWORD kIntervalMs = 250;
+
+// The bytes the library has written so far, counted as its own WriteFile calls return.
+// Looking at the destination instead would mean listing the call's scratch directory,
+// and a listing open as the call ends can keep that directory from being removed.
+std::atomic<std::uint64_t> bytesWritten{0};
+using WriteFileFunction = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+WriteFileFunction realWriteFile = nullptr;
+
+BOOL WINAPI countedWriteFile(HANDLE file, LPCVOID data, DWORD length, LPDWORD written, LPOVERLAPPED overlapped) {
+  const BOOL ok = realWriteFile(file, data, length, written, overlapped);
+  if (ok && written != nullptr) bytesWritten += *written;
+  return ok;
+}
 
 struct Job {
   const char* (*call)(void*);
@@ -31,34 +45,23 @@ std::wstring mib(std::uint64_t bytes) {
 
 }  // namespace
 
-Progress::Progress(const std::wstring& destination, const std::vector<FileEntry>& before, std::uint64_t total,
-                   bool enabled, DWORD delayMs)
-    : destination_(destination),
-      total_(total),
-      enabled_(enabled && total > 0 && isConsole(Stream::Err)),
-      delayMs_(delayMs) {
+Progress::Progress(HMODULE library, std::uint64_t total, bool enabled, DWORD delayMs)
+    : total_(total), enabled_(enabled && total > 0 && isConsole(Stream::Err)), delayMs_(delayMs) {
   if (!enabled_) return;
-  for (const FileEntry& entry : before)
-    if (!entry.isDirectory) before_[entry.name] = entry.size;
+  bytesWritten = 0;
+  try {
+    counter_ = std::make_unique<piecefile_tools::ImportPatch>(library, "KERNEL32.dll", "WriteFile",
+                                                              reinterpret_cast<void*>(countedWriteFile));
+    realWriteFile = reinterpret_cast<WriteFileFunction>(counter_->original());
+  } catch (const std::exception&) {
+    enabled_ = false;  // a library that writes some other way: no status line, the work goes on
+  }
 }
 
-// The bytes of the files that were not in the destination before (each output in place)
-// and of the temporaries in the call's scratch directory (the output being written).
-std::uint64_t Progress::bytesWritten() const {
-  std::uint64_t done = 0;
-  for (const FileEntry& entry : listDirectory(destination_)) {
-    if (entry.isDirectory) {
-      if (entry.name.rfind(L"pf", 0) == 0)
-        for (const FileEntry& inside : listDirectory(destination_ + entry.name + L"\\")) done += inside.size;
-      continue;
-    }
-    const auto was = before_.find(entry.name);
-    if (was == before_.end() || was->second != entry.size) done += entry.size;
-  }
-  return done < total_ ? done : total_;
-}
+Progress::~Progress() = default;
 
 void Progress::show(std::uint64_t done, double seconds) {
+  if (done > total_) done = total_;
   wchar_t numbers[64];
   std::swprintf(numbers, 64, L"  %3d%%  ", static_cast<int>(100.0 * static_cast<double>(done) / total_));
   std::wstring line = mib(done) + L" of " + mib(total_) + numbers + mib(static_cast<std::uint64_t>(done / seconds)) + L"/s";
@@ -82,7 +85,7 @@ const char* Progress::run(const char* (*call)(void*), void* context) {
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(thread, kIntervalMs) == WAIT_TIMEOUT) {
     const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= delayMs_) show(bytesWritten(), elapsed / 1000.0);
+    if (elapsed >= delayMs_) show(bytesWritten.load(), elapsed / 1000.0);
   }
   CloseHandle(thread);
   clear();

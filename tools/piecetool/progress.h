@@ -6,11 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "directories.h"
+namespace piecefile_tools {
+class ImportPatch;
+}
 
 namespace piecetool {
 
@@ -18,24 +19,24 @@ class Progress {
  public:
   static constexpr DWORD kDefaultDelayMs = 2000;
 
-  // before: the destination's entries before the call; total: the bytes the call will
-  // write into it. Nothing is shown unless enabled and standard error is a console.
-  Progress(const std::wstring& destination, const std::vector<FileEntry>& before, std::uint64_t total, bool enabled,
-           DWORD delayMs);
+  // library: the loaded piecefile.dll; total: the bytes the call will write. Nothing is
+  // shown unless enabled and standard error is a console.
+  Progress(HMODULE library, std::uint64_t total, bool enabled, DWORD delayMs);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
 
   // Runs the call on a thread of its own and shows the status line meanwhile.
   const char* run(const char* (*call)(void* context), void* context);
 
  private:
-  std::uint64_t bytesWritten() const;
   void show(std::uint64_t done, double seconds);
   void clear();
 
-  std::wstring destination_;
   std::uint64_t total_;
   bool enabled_;
   DWORD delayMs_;
-  std::map<std::wstring, std::uint64_t> before_;  // the destination's files before the call
+  std::unique_ptr<piecefile_tools::ImportPatch> counter_;
   std::size_t shownLength_ = 0;
 };
 

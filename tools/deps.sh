@@ -4,31 +4,37 @@
 # LLVM's dlltool, clang and lld (the MSVC import library and its test), tmux (the status
 # line's test in a terminal),
 # the Japanese locale the double-byte code page tests run in, and npm, which fetches the
-# Windows Node.js and koffi that one test host runs on.
+# Windows Node.js and koffi that one test host runs on; Free Pascal's compiler and its
+# sources, from which the Pascal host test builds its Windows units (without the
+# recommended IDE, documentation and GUI libraries).
 # As root it installs with apt-get; otherwise it prints what to run.
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest cmake make locales
           llvm clang lld tmux)
+plain_packages=(fp-compiler fpc-source)
 
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
-done
+installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true) == "install ok installed" ]]; }
+missing=() missing_plain=()
+for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
+for package in "${plain_packages[@]}"; do installed "$package" || missing_plain+=("$package"); done
 command -v npm >/dev/null || missing+=(npm)
 need_locale=0
 locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' || need_locale=1
 
-if ((${#missing[@]} == 0 && need_locale == 0)); then
+if ((${#missing[@]} == 0 && ${#missing_plain[@]} == 0 && need_locale == 0)); then
   exit 0
 fi
 
 install_commands=()
+if ((${#missing[@]} + ${#missing_plain[@]} > 0)); then
+  install_commands+=("dpkg --add-architecture i386" "apt-get update")
+fi
 if ((${#missing[@]} > 0)); then
-  install_commands+=("dpkg --add-architecture i386"
-                     "apt-get update"
-                     "DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}")
+  install_commands+=("DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}")
+fi
+if ((${#missing_plain[@]} > 0)); then
+  install_commands+=("DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing_plain[*]}")
 fi
 install_commands+=("localedef -i ja_JP -f UTF-8 ja_JP.UTF-8")
 
@@ -38,7 +44,7 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 
-echo "Installing what is missing: ${missing[*]:-} ja_JP.UTF-8 locale"
+echo "Installing what is missing: ${missing[*]:-} ${missing_plain[*]:-} ja_JP.UTF-8 locale"
 for command in "${install_commands[@]}"; do
   echo "+ $command"
   eval "$command"

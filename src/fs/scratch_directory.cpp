@@ -36,8 +36,13 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     // reclaim it; then it is gone, or held by that call, and the next name is tried.
     UniqueFile holder = holdDirectory(*path);
     if (!holder) {
-      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
-      continue;
+      const DWORD error = GetLastError();
+      if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
+      // A directory this call may make but not open (an ACL that grants no listing) is no
+      // use: it goes, and the temporaries are made in the destination itself.
+      const FailureKind failure = lastFailure(FailureKind::FCreateError);
+      RemoveDirectoryW(path->c_str());
+      return failure;
     }
     auto directory = Directory::verbatim(path->text());
     if (!directory) {

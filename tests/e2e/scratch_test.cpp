@@ -31,12 +31,31 @@ BOOL WINAPI refuseDirectory(LPCWSTR, LPSECURITY_ATTRIBUTES) {
   return FALSE;
 }
 
+using CreateFileFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+CreateFileFunction realCreateFile = nullptr;
+
+// Opening a directory to hold it is refused: a folder the call may make but not list.
+HANDLE WINAPI refuseDirectoryHandle(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE model) {
+  if ((flags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && disposition == OPEN_EXISTING && (access & DELETE) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return realCreateFile(name, access, share, security, disposition, flags, model);
+}
+
 // A destination where files may be made but folders may not (an ACL granting "create
-// files" only, as on drop-box shares): the temporaries go in the destination itself, with
-// the same promises.
-TEST(Scratch, ADestinationThatTakesNoNewFolderGetsEveryOutput) {
-  piecefile_tools::ImportPatch noFolders(library().module(), "KERNEL32.dll", "CreateDirectoryW",
-                                         reinterpret_cast<void*>(refuseDirectory));
+// files" only, as on drop-box shares), or where a new folder cannot be opened: the
+// temporaries go in the destination itself, with the same promises.
+class ADestinationWithoutAScratchDirectory : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ADestinationWithoutAScratchDirectory, GetsEveryOutput) {
+  const bool noFolder = GetParam();
+  piecefile_tools::ImportPatch refusal(library().module(), "KERNEL32.dll",
+                                       noFolder ? "CreateDirectoryW" : "CreateFileW",
+                                       noFolder ? reinterpret_cast<void*>(refuseDirectory)
+                                                : reinterpret_cast<void*>(refuseDirectoryHandle));
+  if (!noFolder) realCreateFile = reinterpret_cast<CreateFileFunction>(refusal.original());
   TestDir source, pieces, restored;
   const Bytes original = patternBytes(1, 3 * kMiB + 5);
   writeFile(source / "big.bin", original);
@@ -61,6 +80,11 @@ TEST(Scratch, ADestinationThatTakesNoNewFolderGetsEveryOutput) {
   EXPECT_TRUE(readFile(pieces / "again.004003bin") == existing);
   expectExactly(pieces.path(), {"again.004001bin", "again.004002bin", "again.004003bin"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Scratch, ADestinationWithoutAScratchDirectory, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "NoNewFolder" : "NewFolderCannotBeOpened");
+                         });
 
 // piecetool, beside the test program, as another process running a call.
 class OtherProcess {

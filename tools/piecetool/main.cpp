@@ -15,6 +15,7 @@
 #include "output.h"
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
+#include "pieces/scan.h"
 #include "progress.h"
 #include "report.h"
 #include "sets.h"
@@ -42,7 +43,8 @@ const wchar_t kHelpText[] =
     L"  assemble   join every complete set of pieces in SOURCE, in order, into its\n"
     L"             file in DESTINATION\n"
     L"  check      list every set of pieces in DIRECTORY: complete or which pieces\n"
-    L"             are missing, and sizes that one cut would not give\n"
+    L"             are missing, sizes that one cut would not give, pieces of 2 GiB\n"
+    L"             or more (never joined), and sets that join into one name\n"
     L"\n"
     L"  SIZE       bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
     L"  --delete   delete each input once its output is safely in place\n"
@@ -112,7 +114,8 @@ std::uint64_t bytesToWrite(const std::vector<FileEntry>& source, bool divide, st
   if (divide) {
     const auto piece = static_cast<std::uint64_t>(pieceSize);
     for (const FileEntry& entry : source)
-      if (!entry.isDirectory && entry.size > piece && piecefile::pieceCount(entry.size, piece) <= piecefile::kMaxPieces)
+      if (!entry.isDirectory && entry.size > piece && entry.size < piecefile::kSizeLimit &&
+          piecefile::pieceCount(entry.size, piece) <= piecefile::kMaxPieces)
         total += entry.size;
     return total;
   }
@@ -160,7 +163,7 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
   }
 
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
-  if (to != from) watched.emplace_back(destination, to);
+  if (!sameDirectory(from, to)) watched.emplace_back(destination, to);
   const Snapshot before = Snapshot::take(watched);
   Progress progress(library.module, bytesToWrite(before.places.front().entries, divide, pieceSize), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);

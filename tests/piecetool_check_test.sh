@@ -6,14 +6,14 @@ tool=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 fail() { failed=$((failed + 1)); echo "FAIL: $*" >&2; }
-# make DIR NAME:SIZE...: files of the given sizes
+# make DIR NAME:SIZE...: files of zeros of the given sizes, sparse (2 GiB costs no disk)
 make() {
   local dir=$work/$1; shift
   mkdir -p "$dir"
   local spec
   for spec in "$@"; do
     mkdir -p "$(dirname "$dir/${spec%:*}")"
-    head -c "${spec##*:}" /dev/zero >"$dir/${spec%:*}"
+    truncate -s "${spec##*:}" "$dir/${spec%:*}"
   done
 }
 # expect DIR STATUS LINE...: check DIR gives exactly these lines (in order) and this status;
@@ -69,8 +69,24 @@ expect letter-case 1 "MOVIE.AVI  1 of 2  missing 001" "movie.avi  1 of 2  missin
 make no-dot 002001README:10 002002README:3
 expect no-dot 0 "README  2 of 2  complete"
 
+# Complete sets with one output name (letter case aside): ASSEMBLEFILE joins only the
+# first listed, so each names the other. An incomplete one beside a complete one is no
+# such collision.
 make two-counts a.002001b:10 a.002002b:10 a.003001b:9 a.003002b:9 a.003003b:9
-expect two-counts 0 "a.b  2 of 2  complete" "a.b  3 of 3  complete"
+expect two-counts 1 "a.b  2 of 2  complete; same output as a.003nnnb: only the first set listed is joined" \
+  "a.b  3 of 3  complete; same output as a.002nnnb: only the first set listed is joined"
+make two-cases A.002001B:10 A.002002B:10 a.001001b:9
+expect two-cases 1 "A.B  2 of 2  complete; same output as a.001nnnb: only the first set listed is joined" \
+  "a.b  1 of 1  complete; same output as A.002nnnB: only the first set listed is joined"
+make one-complete a.002001b:10 a.002002b:10 a.003001b:9
+expect one-complete 1 "a.b  2 of 2  complete" "a.b  1 of 3  missing 002 003"
+
+# ASSEMBLEFILE never lists a file of 2 GiB or more: such a piece cannot be joined.
+make too-large big.001001bin:2147483648 two.002001x:2147483648 two.002002x:5
+expect too-large 1 "big.bin  1 of 1  too large to be joined (2 GiB or more): 001 is 2147483648 bytes" \
+  "two.x  2 of 2  too large to be joined (2 GiB or more): 001 is 2147483648 bytes"
+make just-below big.001001bin:2147483647
+expect just-below 0 "big.bin  1 of 1  complete"
 
 make outside-code-page "привет.002001txt:10" "привет.002002txt:4" "😀.001001x:3" "m.００３００３x:5"
 expect outside-code-page 0 "привет.txt  2 of 2  complete" "😀.x  1 of 1  complete"

@@ -48,6 +48,8 @@ bool DirectoryListing::next(DirectoryEntry& entry) noexcept {
   entry.name = TextView(data.cFileName);
   entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   entry.attributes = data.dwFileAttributes;
+  entry.lastWrite = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                    data.ftLastWriteTime.dwLowDateTime;
   state_->current ^= 1;
   state_->pending = FindNextFileW(find_.get(), &state_->data[state_->current]) != 0;
   if (!state_->pending) {

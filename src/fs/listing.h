@@ -12,6 +12,7 @@ struct DirectoryEntry {
   TextView name;  // bare name; valid until the next entry is read
   std::uint64_t size = 0;
   std::uint32_t attributes = 0;  // see fs/attributes.h
+  std::uint64_t lastWrite = 0;   // FILETIME ticks: with the size, tells a rewritten file from the one before
 };
 
 // One pass over the entries a pattern matches, in the order the file system gives them,

@@ -27,9 +27,15 @@ std::wstring describe(const PieceSet& set) {
     }
     notes.push_back(L"missing " + joined(indices, L" "));
   }
+  std::vector<std::wstring> large;
+  for (int index : set.tooLarge())
+    large.push_back(threeDigits(index) + L" is " + std::to_wstring(set.sizes.at(index)) + L" bytes");
+  if (!large.empty()) notes.push_back(L"too large to be joined (2 GiB or more): " + joined(large, L", "));
   const std::vector<std::wstring> sizes = set.sizeProblems();
   if (!sizes.empty()) notes.push_back(L"sizes differ: " + joined(sizes, L", "));
   if (notes.empty()) notes.push_back(set.count == 0 ? L"complete (no pieces: an empty file)" : L"complete");
+  if (!set.sameOutputAs.empty())
+    notes.push_back(L"same output as " + joined(set.sameOutputAs, L", ") + L": only the first set listed is joined");
   const int present = set.count - static_cast<int>(missing.size());
   return set.outputName() + L"  " + std::to_wstring(present) + L" of " + std::to_wstring(set.count) + L"  " +
          joined(notes, L"; ");
@@ -106,10 +112,13 @@ std::wstring asJson(const std::wstring& directory, const Sets& found, const std:
       sizes.push_back(L"\"" + threeDigits(index) + L"\": " + std::to_wstring(size));
     }
     for (const std::wstring& problem : set.sizeProblems()) problems.push_back(jsonString(problem));
+    std::vector<std::wstring> sameOutput;
+    for (const std::wstring& other : set.sameOutputAs) sameOutput.push_back(jsonString(other));
     sets.push_back(L"    {\"name\": " + jsonString(set.outputName()) + L", \"count\": " + std::to_wstring(set.count) +
                    L", \"present\": " + numbers(present) + L", \"missing\": " + numbers(set.missing()) +
-                   L", \"sizes\": {" + joined(sizes, L", ") + L"}, \"complete\": " +
-                   (set.complete() ? L"true" : L"false") + L", \"sizeProblems\": [" + joined(problems, L", ") + L"]}");
+                   L", \"sizes\": {" + joined(sizes, L", ") + L"}, \"tooLarge\": " + numbers(set.tooLarge()) +
+                   L", \"complete\": " + (set.complete() ? L"true" : L"false") + L", \"sizeProblems\": [" +
+                   joined(problems, L", ") + L"], \"sameOutputAs\": [" + joined(sameOutput, L", ") + L"]}");
   }
   std::vector<std::wstring> strays;
   for (const Stray& stray : found.strays)

@@ -1,5 +1,7 @@
 #include "directories.h"
 
+#include <windows.h>
+
 #include <stdexcept>
 
 #include "boundary/arguments.h"
@@ -34,6 +36,33 @@ std::wstring libraryDirectory(const std::string& argument) {
   return std::wstring(directory->text());
 }
 
+namespace {
+
+struct Identity {
+  DWORD volume = 0, high = 0, low = 0;
+};
+
+// Opened for no access and shared every way, and closed at once: the call that follows
+// may create, rename or remove what it likes in the directory.
+bool identityOf(const std::wstring& directory, Identity& identity) {
+  HANDLE handle = CreateFileW(directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (known) identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+  return known;
+}
+
+}  // namespace
+
+bool sameDirectory(const std::wstring& a, const std::wstring& b) {
+  Identity first, second;
+  if (!identityOf(a, first) || !identityOf(b, second)) return a == b;
+  return first.volume == second.volume && first.high == second.high && first.low == second.low;
+}
+
 DirectoryState stateOf(const std::wstring& directory) {
   // With its final "\" a name can only be a directory; without it, it may be a file.
   auto asDirectory = piecefile::fs::probe(pathOf(directory, L""));
@@ -53,7 +82,8 @@ std::vector<FileEntry> listDirectory(const std::wstring& directory) {
   piecefile::fs::DirectoryEntry entry;
   while (listing->next(entry)) {
     if (entry.name == L"." || entry.name == L"..") continue;
-    entries.push_back({std::wstring(entry.name), entry.size, (entry.attributes & piecefile::fs::kDirectory) != 0});
+    entries.push_back(
+        {std::wstring(entry.name), entry.size, (entry.attributes & piecefile::fs::kDirectory) != 0, entry.lastWrite});
   }
   return entries;
 }

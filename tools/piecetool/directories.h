@@ -12,12 +12,18 @@ struct FileEntry {
   std::wstring name;
   std::uint64_t size = 0;
   bool isDirectory = false;
+  std::uint64_t lastWrite = 0;
 };
 
 // A directory argument as the library will take it: trimmed, in UTF-16, made absolute
 // (as the library makes it when a call starts), ending in "\". Empty when the argument is
 // blank.
 std::wstring libraryDirectory(const std::string& argument);
+
+// Whether two directories (as libraryDirectory gives them) are one: compared by what they
+// are (volume and file id), since one directory has many spellings (letter case, \\?\,
+// a link); by their text when either cannot be opened.
+bool sameDirectory(const std::wstring& a, const std::wstring& b);
 
 enum class DirectoryState { Directory, Missing, NotADirectory };
 DirectoryState stateOf(const std::wstring& directory);

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "check.h"
 #include "directories.h"
 #include "library.h"
 #include "output.h"
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
+#include "pieces/scan.h"
 #include "progress.h"
 #include "report.h"
 #include "sets.h"
@@ -41,7 +43,8 @@ const wchar_t kHelpText[] =
     L"  assemble   join every complete set of pieces in SOURCE, in order, into its\n"
     L"             file in DESTINATION\n"
     L"  check      list every set of pieces in DIRECTORY: complete or which pieces\n"
-    L"             are missing, and sizes that one cut would not give\n"
+    L"             are missing, sizes that one cut would not give, pieces of 2 GiB\n"
+    L"             or more (never joined), and sets that join into one name\n"
     L"\n"
     L"  SIZE       bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
     L"  --delete   delete each input once its output is safely in place\n"
@@ -54,7 +57,8 @@ const wchar_t kHelpText[] =
     L"On a console, work that takes more than about two seconds shows a status line.\n"
     L"Exit status: 0 done (check: every set complete and consistent); 1 the library\n"
     L"reported an error (printed), or check found a problem; 2 bad usage, or a\n"
-    L"directory that does not exist or is not one; 3 piecefile.dll could not be loaded.\n";
+    L"directory that does not exist or is not one, or whose name the code page of the\n"
+    L"library cannot hold; 3 piecefile.dll could not be loaded.\n";
 
 int usage(const std::wstring& problem) {
   if (!problem.empty()) write(Stream::Err, L"piecetool: " + problem + L"\n");
@@ -63,13 +67,27 @@ int usage(const std::wstring& problem) {
   return kUsage;
 }
 
+// A directory argument as the DLL's 8-bit text. A name the code page cannot hold is
+// refused: converted anyway it could name another directory (Ωmega as Omega), which the
+// call would then cut or delete.
+bool ansiArgument(const std::wstring& argument, const wchar_t* role, std::string& ansi, std::wstring& problem) {
+  auto exact = toAnsiExactly(argument);
+  if (exact) {
+    ansi = std::move(*exact);
+    return true;
+  }
+  problem = std::wstring(role) + L" '" + argument + L"' has characters that code page " +
+            std::to_wstring(ansiCodePage()) + L", the one the library reads, cannot hold; nothing was done";
+  return false;
+}
+
 // A directory the library would read as nothing (a SOURCE that is missing or a file) or
 // fail on (a DESTINATION that is a file) is said here, before the library is called.
-bool checkDirectory(const std::string& argument, const std::wstring& directory, const wchar_t* role,
+bool checkDirectory(const std::wstring& argument, const std::wstring& directory, const wchar_t* role,
                     bool mayBeMissing, std::wstring& problem) {
   const DirectoryState state = directory.empty() ? DirectoryState::Missing : stateOf(directory);
   if (state == DirectoryState::Directory || (state == DirectoryState::Missing && mayBeMissing)) return true;
-  problem = std::wstring(role) + L" '" + fromAnsi(argument) +
+  problem = std::wstring(role) + L" '" + argument +
             (state == DirectoryState::Missing ? L"' does not exist" : L"' is not a directory");
   return false;
 }
@@ -96,7 +114,8 @@ std::uint64_t bytesToWrite(const std::vector<FileEntry>& source, bool divide, st
   if (divide) {
     const auto piece = static_cast<std::uint64_t>(pieceSize);
     for (const FileEntry& entry : source)
-      if (!entry.isDirectory && entry.size > piece && piecefile::pieceCount(entry.size, piece) <= piecefile::kMaxPieces)
+      if (!entry.isDirectory && entry.size > piece && entry.size < piecefile::kSizeLimit &&
+          piecefile::pieceCount(entry.size, piece) <= piecefile::kMaxPieces)
         total += entry.size;
     return total;
   }
@@ -109,27 +128,30 @@ struct Options {
   bool deleteInputs = false, verbose = false, quiet = false, progress = false, json = false;
 };
 
-int run(const std::vector<std::string>& positional, const Options& options) {
-  const std::string& command = positional[0];
-  const bool divide = command == "divide";
+int run(const std::vector<std::wstring>& positional, const Options& options) {
+  const bool divide = positional[0] == L"divide";
   std::int32_t pieceSize = 0;
   if (divide) {
     if (positional.size() != 4) return usage(L"divide takes SOURCE DESTINATION SIZE");
-    const auto size = parseSize(positional[3]);
+    const auto size = parseSize(toUtf8(positional[3]));
     if (!size)
-      return usage(L"SIZE '" + fromAnsi(positional[3]) +
+      return usage(L"SIZE '" + positional[3] +
                    L"' is not a positive number of bytes below 2G (e.g. 1440K, 700M)");
     pieceSize = *size;
   } else if (positional.size() != 3) {
     return usage(L"assemble takes SOURCE DESTINATION");
   }
 
-  const std::string& source = positional[1];
-  const std::string& destination = positional[2];
-  const std::wstring from = libraryDirectory(source), to = libraryDirectory(destination);
+  std::string source, destination;
   std::wstring problem;
-  if (!checkDirectory(source, from, L"SOURCE", false, problem) ||
-      !checkDirectory(destination, to, L"DESTINATION", true, problem)) {
+  if (!ansiArgument(positional[1], L"SOURCE", source, problem) ||
+      !ansiArgument(positional[2], L"DESTINATION", destination, problem)) {
+    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    return kUsage;
+  }
+  const std::wstring from = libraryDirectory(source), to = libraryDirectory(destination);
+  if (!checkDirectory(positional[1], from, L"SOURCE", false, problem) ||
+      !checkDirectory(positional[2], to, L"DESTINATION", true, problem)) {
     write(Stream::Err, L"piecetool: " + problem + L"\n");
     return kUsage;
   }
@@ -141,7 +163,7 @@ int run(const std::vector<std::string>& positional, const Options& options) {
   }
 
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
-  if (to != from) watched.emplace_back(destination, to);
+  if (!sameDirectory(from, to)) watched.emplace_back(destination, to);
   const Snapshot before = Snapshot::take(watched);
   Progress progress(library.module, bytesToWrite(before.places.front().entries, divide, pieceSize), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
@@ -162,38 +184,45 @@ int run(const std::vector<std::string>& positional, const Options& options) {
 }  // namespace
 }  // namespace piecetool
 
-int main(int argc, char** argv) {
+// wmain: the command line in UTF-16, as typed. The C runtime's 8-bit argv would already
+// have mapped names outside the code page to look-alikes.
+extern "C" int wmain(int argc, wchar_t** argv) {
   using namespace piecetool;
-  std::vector<std::string> positional;
+  std::vector<std::wstring> positional;
   Options options;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h" || arg == "/?") {
+    const std::wstring arg = argv[i];
+    if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
       write(Stream::Out, kUsageText);
       write(Stream::Out, kHelpText);
       return kOk;
     }
-    if (arg == "--delete") options.deleteInputs = true;
-    else if (arg == "--verbose" || arg == "-v") options.verbose = true;
-    else if (arg == "--quiet" || arg == "-q") options.quiet = true;
-    else if (arg == "--progress") options.progress = true;
-    else if (arg == "--json") options.json = true;
-    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') return usage(L"unknown option '" + fromAnsi(arg) + L"'");
+    if (arg == L"--delete") options.deleteInputs = true;
+    else if (arg == L"--verbose" || arg == L"-v") options.verbose = true;
+    else if (arg == L"--quiet" || arg == L"-q") options.quiet = true;
+    else if (arg == L"--progress") options.progress = true;
+    else if (arg == L"--json") options.json = true;
+    else if (arg.size() > 1 && arg[0] == L'-' && arg[1] == L'-') return usage(L"unknown option '" + arg + L"'");
     else positional.push_back(arg);
   }
   if (positional.empty()) return usage(L"");
-  const std::string& command = positional[0];
-  if (command == "check") {
+  const std::wstring& command = positional[0];
+  if (command == L"check") {
     if (positional.size() != 2) return usage(L"check takes DIRECTORY");
-    const std::wstring directory = libraryDirectory(positional[1]);
+    std::string ansi;
     std::wstring problem;
+    if (!ansiArgument(positional[1], L"DIRECTORY", ansi, problem)) {
+      write(Stream::Err, L"piecetool: " + problem + L"\n");
+      return kUsage;
+    }
+    const std::wstring directory = libraryDirectory(ansi);
     if (!checkDirectory(positional[1], directory, L"DIRECTORY", false, problem)) {
       write(Stream::Err, L"piecetool: " + problem + L"\n");
       return kUsage;
     }
     return check(directory, options.json);
   }
-  if (command != "divide" && command != "assemble") return usage(L"unknown command '" + fromAnsi(command) + L"'");
+  if (command != L"divide" && command != L"assemble") return usage(L"unknown command '" + command + L"'");
   if (options.json) return usage(L"--json belongs to check");
   return run(positional, options);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include <windows.h>
+
 #include "pieces/piece_name.h"
+#include "pieces/scan.h"
 
 namespace piecetool {
 
@@ -19,6 +22,13 @@ std::vector<int> PieceSet::missing() const {
     if (piece == sizes.end() || piece->second == 0) missing.push_back(index);
   }
   return missing;
+}
+
+std::vector<int> PieceSet::tooLarge() const {
+  std::vector<int> large;
+  for (const auto& [index, size] : sizes)
+    if (size >= piecefile::kSizeLimit) large.push_back(index);
+  return large;
 }
 
 std::vector<std::wstring> PieceSet::sizeProblems() const {
@@ -52,14 +62,36 @@ std::uint64_t PieceSet::bytes() const {
 bool Sets::allGood() const {
   if (!strays.empty()) return false;
   for (const PieceSet& set : sets)
-    if (!set.complete() || !set.sizeProblems().empty()) return false;
+    if (!set.complete() || !set.sizeProblems().empty() || !set.sameOutputAs.empty()) return false;
   return true;
 }
+
+namespace {
+
+std::wstring upperCase(const std::wstring& text) {
+  std::wstring upper = text;
+  if (!upper.empty()) CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+  return upper;
+}
+
+// Complete sets that join into one output name name each other.
+void markSameOutputs(std::vector<PieceSet>& sets) {
+  std::map<std::wstring, std::vector<PieceSet*>> byOutput;
+  for (PieceSet& set : sets)
+    if (set.complete()) byOutput[upperCase(set.outputName())].push_back(&set);
+  for (auto& [output, group] : byOutput)
+    for (PieceSet* set : group)
+      for (const PieceSet* other : group)
+        if (other != set) set->sameOutputAs.push_back(other->pattern());
+}
+
+}  // namespace
 
 Sets findSets(const std::vector<FileEntry>& entries) {
   std::map<std::pair<std::wstring, std::wstring>, PieceSet> byKey;  // output name, count text
   Sets found;
-  for (const FileEntry& entry : entries) {
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    const FileEntry& entry = entries[at];
     if (entry.isDirectory) continue;
     const auto field = piecefile::readPieceField(entry.name);
     if (!field) continue;
@@ -69,6 +101,8 @@ Sets findSets(const std::vector<FileEntry>& entries) {
       continue;
     }
     PieceSet& set = byKey[{std::wstring(field->stem) + std::wstring(field->tail), count}];
+    // ASSEMBLEFILE takes up a set at the first of its pieces it lists (000 included).
+    if (entry.size > 0 && entry.size < piecefile::kSizeLimit) set.firstListed = std::min(set.firstListed, at);
     set.stem = field->stem;
     set.countText = count;
     set.count = field->count;
@@ -82,6 +116,7 @@ Sets findSets(const std::vector<FileEntry>& entries) {
     set.sizes[field->index] = entry.size;
   }
   for (auto& [key, set] : byKey) found.sets.push_back(std::move(set));
+  markSameOutputs(found.sets);
   std::sort(found.strays.begin(), found.strays.end(),
             [](const Stray& a, const Stray& b) { return a.name < b.name; });
   return found;

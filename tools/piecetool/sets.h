@@ -16,8 +16,18 @@ struct PieceSet {
   std::map<int, std::uint64_t> sizes;  // index -> size of every piece 1..count present, empty ones included
 
   std::wstring outputName() const { return stem + tail; }
+  // The set's piece names with the index left open: "movie.003nnnavi".
+  std::wstring pattern() const { return stem + countText + L"nnn" + tail; }
   std::vector<int> missing() const;  // 1..count not present or empty: ASSEMBLEFILE does not see empty files
-  bool complete() const { return missing().empty(); }
+  // Present pieces of 2 GiB or more, which ASSEMBLEFILE never lists either.
+  std::vector<int> tooLarge() const;
+  bool complete() const { return missing().empty() && tooLarge().empty(); }
+  // The counts of the other complete sets that join into the same output name (letter
+  // case aside, as the file system takes it); a complete set only. ASSEMBLEFILE joins the
+  // first of them the directory lists and reports the others as an error.
+  std::vector<std::wstring> sameOutputAs;
+  // Where the directory listed this set's first piece: which of colliding sets is joined.
+  std::size_t firstListed = static_cast<std::size_t>(-1);
   // Sizes that a cut by one piece size never gives: pieces 1..count-1 of different sizes,
   // or a last piece larger than the others. Each as "002 is 1000 bytes, expected 4096".
   std::vector<std::wstring> sizeProblems() const;

@@ -5,6 +5,7 @@
 #include "fs/temporary_name.h"
 #include "output.h"
 #include "sets.h"
+#include "verify.h"
 
 namespace piecetool {
 
@@ -16,7 +17,13 @@ std::wstring joined(const std::vector<std::wstring>& parts, const std::wstring& 
   return text;
 }
 
-std::wstring describe(const PieceSet& set) {
+std::wstring indexList(const std::vector<int>& indices) {
+  std::vector<std::wstring> parts;
+  for (int index : indices) parts.push_back(threeDigits(index));
+  return joined(parts, L" ");
+}
+
+std::wstring describe(const PieceSet& set, const SetChecks& checks) {
   std::vector<std::wstring> notes;
   const std::vector<int> missing = set.missing();
   if (!missing.empty()) {
@@ -34,6 +41,10 @@ std::wstring describe(const PieceSet& set) {
   const std::vector<std::wstring> sizes = set.sizeProblems();
   if (!sizes.empty()) notes.push_back(L"sizes differ: " + joined(sizes, L", "));
   if (notes.empty()) notes.push_back(set.count == 0 ? L"complete (no pieces: an empty file)" : L"complete");
+  if (!checks.damaged.empty()) notes.push_back(indexList(checks.damaged) + L" damaged");
+  if (!checks.unlisted.empty())
+    notes.push_back(indexList(checks.unlisted) + L" not in " + checksumFileName(set.outputName()));
+  if (checks.file && checks.ok() && !set.sizes.empty()) notes.push_back(L"checksums match");
   if (!set.sameOutputAs.empty())
     notes.push_back(L"same output as " + joined(set.sameOutputAs, L", ") + L": only the first set listed is joined");
   const int present = set.count - static_cast<int>(missing.size());
@@ -102,9 +113,49 @@ std::wstring describe(const Leftover& leftover) {
          L" bytes, removed by the next call into this directory";
 }
 
-std::wstring asJson(const std::wstring& directory, const Sets& found, const std::vector<Leftover>& leftovers) {
+std::wstring describe(const LoneChecksumFile& lone) {
+  switch (lone.whole) {
+    case LoneChecksumFile::Whole::Matches: return lone.name + L"  " + lone.wholeName + L" matches it";
+    case LoneChecksumFile::Whole::Damaged: return lone.name + L"  " + lone.wholeName + L" damaged";
+    case LoneChecksumFile::Whole::Unlisted: return lone.name + L"  has no line for " + lone.wholeName;
+    case LoneChecksumFile::Whole::Missing: break;
+  }
+  return lone.name + L"  none of its pieces are here, nor " + lone.wholeName;
+}
+
+const wchar_t* jsonState(const LoneChecksumFile& lone) {
+  switch (lone.whole) {
+    case LoneChecksumFile::Whole::Matches: return L"matches";
+    case LoneChecksumFile::Whole::Damaged: return L"damaged";
+    case LoneChecksumFile::Whole::Unlisted: return L"unlisted";
+    case LoneChecksumFile::Whole::Missing: break;
+  }
+  return L"missing";
+}
+
+struct Findings {
+  Sets sets;
+  std::vector<SetChecks> checks;  // one for each set, in the same order
+  std::vector<LoneChecksumFile> lone;
+  std::vector<Leftover> leftovers;
+
+  bool ok() const {
+    if (!sets.allGood()) return false;
+    for (const SetChecks& c : checks)
+      if (!c.ok()) return false;
+    for (const LoneChecksumFile& l : lone)
+      if (!l.ok()) return false;
+    return true;
+  }
+};
+
+std::wstring asJson(const std::wstring& directory, const Findings& findings) {
+  const Sets& found = findings.sets;
+  const std::vector<Leftover>& leftovers = findings.leftovers;
   std::vector<std::wstring> sets;
-  for (const PieceSet& set : found.sets) {
+  for (std::size_t at = 0; at < found.sets.size(); ++at) {
+    const PieceSet& set = found.sets[at];
+    const SetChecks& checks = findings.checks[at];
     std::vector<int> present;
     std::vector<std::wstring> sizes, problems;
     for (const auto& [index, size] : set.sizes) {
@@ -118,7 +169,9 @@ std::wstring asJson(const std::wstring& directory, const Sets& found, const std:
                    L", \"present\": " + numbers(present) + L", \"missing\": " + numbers(set.missing()) +
                    L", \"sizes\": {" + joined(sizes, L", ") + L"}, \"tooLarge\": " + numbers(set.tooLarge()) +
                    L", \"complete\": " + (set.complete() ? L"true" : L"false") + L", \"sizeProblems\": [" +
-                   joined(problems, L", ") + L"], \"sameOutputAs\": [" + joined(sameOutput, L", ") + L"]}");
+                   joined(problems, L", ") + L"], \"sameOutputAs\": [" + joined(sameOutput, L", ") +
+                   L"], \"checksums\": " + (checks.file ? L"true" : L"false") + L", \"damaged\": " +
+                   numbers(checks.damaged) + L", \"unlisted\": " + numbers(checks.unlisted) + L"}");
   }
   std::vector<std::wstring> strays;
   for (const Stray& stray : found.strays)
@@ -128,27 +181,37 @@ std::wstring asJson(const std::wstring& directory, const Sets& found, const std:
     left.push_back(L"    {\"name\": " + jsonString(leftover.name) + L", \"directory\": " +
                    (leftover.isDirectory ? L"true" : L"false") + L", \"inUse\": " + (leftover.inUse ? L"true" : L"false") +
                    L", \"bytes\": " + std::to_wstring(leftover.bytes) + L"}");
-  return L"{\n  \"directory\": " + jsonString(directory) + L",\n  \"ok\": " + (found.allGood() ? L"true" : L"false") +
+  std::vector<std::wstring> lone;
+  for (const LoneChecksumFile& file : findings.lone)
+    lone.push_back(L"    {\"name\": " + jsonString(file.name) + L", \"whole\": " + jsonString(file.wholeName) +
+                   L", \"state\": \"" + jsonState(file) + L"\"}");
+  return L"{\n  \"directory\": " + jsonString(directory) + L",\n  \"ok\": " + (findings.ok() ? L"true" : L"false") +
          L",\n  \"sets\": [" + (sets.empty() ? L"" : L"\n" + joined(sets, L",\n") + L"\n  ") + L"],\n  \"strays\": [" +
          (strays.empty() ? L"" : L"\n" + joined(strays, L",\n") + L"\n  ") + L"],\n  \"leftovers\": [" +
-         (left.empty() ? L"" : L"\n" + joined(left, L",\n") + L"\n  ") + L"]\n}\n";
+         (left.empty() ? L"" : L"\n" + joined(left, L",\n") + L"\n  ") + L"],\n  \"checksumFiles\": [" +
+         (lone.empty() ? L"" : L"\n" + joined(lone, L",\n") + L"\n  ") + L"]\n}\n";
 }
 
 }  // namespace
 
 int check(const std::wstring& directory, bool json) {
   const std::vector<FileEntry> entries = listDirectory(directory);
-  const Sets found = findSets(entries);
-  const std::vector<Leftover> leftovers = leftoversIn(directory, entries);
+  Findings findings{findSets(entries), {}, {}, leftoversIn(directory, entries)};
+  for (const PieceSet& set : findings.sets.sets) findings.checks.push_back(checkPieces(directory, set, nullptr));
+  findings.lone = loneChecksumFiles(directory, entries, findings.sets, nullptr);
+  const Sets& found = findings.sets;
   if (json) {
-    write(Stream::Out, asJson(directory, found, leftovers));
+    write(Stream::Out, asJson(directory, findings));
   } else {
-    if (found.sets.empty() && found.strays.empty()) write(Stream::Out, L"no pieces in " + directory + L"\n");
-    for (const PieceSet& set : found.sets) write(Stream::Out, describe(set) + L"\n");
+    if (found.sets.empty() && found.strays.empty() && findings.lone.empty())
+      write(Stream::Out, L"no pieces in " + directory + L"\n");
+    for (std::size_t at = 0; at < found.sets.size(); ++at)
+      write(Stream::Out, describe(found.sets[at], findings.checks[at]) + L"\n");
     for (const Stray& stray : found.strays) write(Stream::Out, stray.name + L"  " + stray.reason + L"\n");
-    for (const Leftover& leftover : leftovers) write(Stream::Out, describe(leftover) + L"\n");
+    for (const LoneChecksumFile& lone : findings.lone) write(Stream::Out, describe(lone) + L"\n");
+    for (const Leftover& leftover : findings.leftovers) write(Stream::Out, describe(leftover) + L"\n");
   }
-  return found.allGood() ? 0 : 1;
+  return findings.ok() ? 0 : 1;
 }
 
 }  // namespace piecetool

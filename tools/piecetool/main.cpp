@@ -4,12 +4,15 @@
 // piece-name code and needs no DLL.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "check.h"
+#include "checked.h"
 #include "directories.h"
 #include "library.h"
 #include "output.h"
@@ -27,8 +30,8 @@ namespace {
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kNoLibrary = 3 };
 
 const wchar_t kUsageText[] =
-    L"Usage: piecetool divide SOURCE DESTINATION SIZE [--delete] [--verbose] [--quiet|--progress]\n"
-    L"       piecetool assemble SOURCE DESTINATION [--delete] [--verbose] [--quiet|--progress]\n"
+    L"Usage: piecetool divide SOURCE DESTINATION SIZE [--checksum] [--delete] [--verbose] [--quiet|--progress]\n"
+    L"       piecetool assemble SOURCE DESTINATION [--force] [--delete] [--verbose] [--quiet|--progress]\n"
     L"       piecetool check DIRECTORY [--json]\n"
     L"       piecetool --help\n";
 
@@ -44,10 +47,17 @@ const wchar_t kHelpText[] =
     L"             file in DESTINATION\n"
     L"  check      list every set of pieces in DIRECTORY: complete or which pieces\n"
     L"             are missing, sizes that one cut would not give, pieces of 2 GiB\n"
-    L"             or more (never joined), and sets that join into one name\n"
+    L"             or more (never joined), sets that join into one name, and\n"
+    L"             pieces that differ from their checksum file\n"
     L"\n"
     L"  SIZE       bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
-    L"  --delete   delete each input once its output is safely in place\n"
+    L"  --checksum divide: write NAME.sha256 beside the pieces (sha256sum format:\n"
+    L"             a line for each piece and one for the whole file), once the\n"
+    L"             pieces are checked against the source\n"
+    L"  --force    assemble: join sets even where pieces differ from their\n"
+    L"             checksum file (the joined file is still checked)\n"
+    L"  --delete   delete each input once its output is safely in place (and,\n"
+    L"             with checksums, checked)\n"
     L"  --verbose  list the files the call created and removed, and what it did\n"
     L"  --quiet    no status line on long work\n"
     L"  --progress the status line from the start, however short the work\n"
@@ -56,7 +66,8 @@ const wchar_t kHelpText[] =
     L"\n"
     L"On a console, work that takes more than about two seconds shows a status line.\n"
     L"Exit status: 0 done (check: every set complete and consistent); 1 the library\n"
-    L"reported an error (printed), or check found a problem; 2 bad usage, or a\n"
+    L"reported an error (printed), a check failed (a damaged piece, a joined file\n"
+    L"that differs from its checksum), or check found a problem; 2 bad usage, or a\n"
     L"directory that does not exist or is not one, or whose name the code page of the\n"
     L"library cannot hold; 3 piecefile.dll could not be loaded.\n";
 
@@ -92,41 +103,75 @@ bool checkDirectory(const std::wstring& argument, const std::wstring& directory,
   return false;
 }
 
-struct Call {
-  const Library* library;
-  bool divide;
-  const char* source;
-  const char* destination;
-  piecefile_int32 pieceSize;
-  piecefile_int32 flag;
+struct Options {
+  bool deleteInputs = false, verbose = false, quiet = false, progress = false, json = false, checksum = false,
+       force = false;
 };
 
-const char* makeCall(void* context) {
-  const auto* call = static_cast<const Call*>(context);
-  return call->divide ? call->library->divide(call->source, call->destination, call->pieceSize, call->flag)
-                      : call->library->assemble(call->source, call->destination, call->flag);
+// One run of divide or assemble: the checks before the call, the call, the checks after.
+struct Work {
+  const Library* library;
+  const Options* options;
+  bool divide;
+  std::string source, destination;  // as the DLL takes them
+  std::wstring from, to;            // as the library reads them
+  bool sameDirectory;
+  piecefile_int32 pieceSize;
+  std::vector<FileEntry> sourceEntries;
+  // What it came to: the DLL's result (null when the call was not made), and the problems
+  // piecetool found.
+  const char* result = nullptr;
+  std::vector<std::wstring> problems;
+  bool refused = false;  // damaged pieces: nothing was joined
+};
+
+const char* doWork(void* context) {
+  auto& work = *static_cast<Work*>(context);
+  const Options& options = *work.options;
+  if (work.divide) {
+    // With --checksum the sources are deleted here, once their pieces are checked.
+    const auto cuts = options.checksum ? plannedCuts(work.sourceEntries, work.pieceSize) : std::vector<PlannedCut>();
+    const piecefile_int32 flag = options.deleteInputs && !options.checksum ? 1 : 0;
+    work.result = work.library->divide(work.source.c_str(), work.destination.c_str(), work.pieceSize, flag);
+    work.problems = finishCuts(work.from, work.to, cuts, options.deleteInputs, Progress::count);
+    return work.result;
+  }
+  const std::vector<PlannedJoin> joins = plannedJoins(work.from, work.sourceEntries, Progress::count);
+  work.problems = damagedPieces(joins);
+  if (!work.problems.empty() && !options.force) {
+    work.refused = true;
+    return nullptr;
+  }
+  bool anyChecksums = false;
+  for (const PlannedJoin& join : joins) anyChecksums = anyChecksums || join.checks.file.has_value();
+  // Where a set has checksums, the pieces are deleted here, once the joined file is checked.
+  const bool deleteHere = options.deleteInputs && anyChecksums;
+  const piecefile_int32 flag = options.deleteInputs && !deleteHere ? 1 : 0;
+  work.result = work.library->assemble(work.source.c_str(), work.destination.c_str(), flag);
+  const auto after = finishJoins(work.from, work.to, joins, deleteHere, work.sameDirectory, Progress::count);
+  work.problems.insert(work.problems.end(), after.begin(), after.end());
+  return work.result;
 }
 
-// The bytes the call will write: the files DIVIDEFILE cuts, or the complete sets
-// ASSEMBLEFILE joins.
-std::uint64_t bytesToWrite(const std::vector<FileEntry>& source, bool divide, std::int32_t pieceSize) {
+// The bytes the work will write and read: the files DIVIDEFILE cuts, or the complete sets
+// ASSEMBLEFILE joins; with checks, what they read (pieces and source once each for a cut;
+// for a join, the pieces, the joined file, and the pieces again before they are deleted).
+std::uint64_t bytesOfWork(const std::vector<FileEntry>& entries, bool divide,
+                          std::int32_t pieceSize, const Options& options) {
   std::uint64_t total = 0;
   if (divide) {
-    const auto piece = static_cast<std::uint64_t>(pieceSize);
-    for (const FileEntry& entry : source)
-      if (!entry.isDirectory && entry.size > piece && entry.size < piecefile::kSizeLimit &&
-          piecefile::pieceCount(entry.size, piece) <= piecefile::kMaxPieces)
-        total += entry.size;
+    for (const PlannedCut& cut : plannedCuts(entries, pieceSize)) total += cut.size * (options.checksum ? 3 : 1);
     return total;
   }
-  for (const PieceSet& set : findSets(source).sets)
-    if (set.complete()) total += set.bytes();
+  std::vector<std::wstring> names;
+  for (const FileEntry& entry : entries) names.push_back(entry.name);
+  for (const PieceSet& set : findSets(entries).sets) {
+    if (!set.complete()) continue;
+    const bool checked = std::find(names.begin(), names.end(), checksumFileName(set.outputName())) != names.end();
+    total += set.bytes() * (checked ? (options.deleteInputs ? 4 : 3) : 1);
+  }
   return total;
 }
-
-struct Options {
-  bool deleteInputs = false, verbose = false, quiet = false, progress = false, json = false;
-};
 
 int run(const std::vector<std::wstring>& positional, const Options& options) {
   const bool divide = positional[0] == L"divide";
@@ -162,14 +207,21 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
     return kNoLibrary;
   }
 
+  const bool same = sameDirectory(from, to);
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
-  if (!sameDirectory(from, to)) watched.emplace_back(destination, to);
+  if (!same) watched.emplace_back(destination, to);
   const Snapshot before = Snapshot::take(watched);
-  Progress progress(library.module, bytesToWrite(before.places.front().entries, divide, pieceSize), !options.quiet,
+  const std::vector<FileEntry>& entries = before.places.front().entries;
+  Progress progress(library.module, bytesOfWork(entries, divide, pieceSize, options), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
-  Call call{&library, divide, source.c_str(), destination.c_str(), pieceSize, options.deleteInputs ? 1 : 0};
-  const char* result = progress.run(makeCall, &call);
+  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, false};
+  const char* result = progress.run(doWork, &work);
 
+  for (const std::wstring& problem : work.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
+  if (work.refused) {
+    write(Stream::Err, L"piecetool: nothing was joined: pieces differ from their checksum files (--force joins them)\n");
+    return kFailed;
+  }
   if (options.verbose) {
     if (divide) reportDivide(before, pieceSize);
     else reportAssemble(before);
@@ -178,7 +230,7 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
     write(Stream::Err, fromAnsi(result) + L"\n");
     return kFailed;
   }
-  return kOk;
+  return work.problems.empty() ? kOk : kFailed;
 }
 
 }  // namespace
@@ -202,6 +254,8 @@ extern "C" int wmain(int argc, wchar_t** argv) {
     else if (arg == L"--quiet" || arg == L"-q") options.quiet = true;
     else if (arg == L"--progress") options.progress = true;
     else if (arg == L"--json") options.json = true;
+    else if (arg == L"--checksum") options.checksum = true;
+    else if (arg == L"--force") options.force = true;
     else if (arg.size() > 1 && arg[0] == L'-' && arg[1] == L'-') return usage(L"unknown option '" + arg + L"'");
     else positional.push_back(arg);
   }
@@ -224,5 +278,7 @@ extern "C" int wmain(int argc, wchar_t** argv) {
   }
   if (command != L"divide" && command != L"assemble") return usage(L"unknown command '" + command + L"'");
   if (options.json) return usage(L"--json belongs to check");
+  if (options.checksum && command != L"divide") return usage(L"--checksum belongs to divide");
+  if (options.force && command != L"assemble") return usage(L"--force belongs to assemble");
   return run(positional, options);
 }

@@ -12,7 +12,8 @@ namespace {
 
 constexpr DWORD kIntervalMs = 250;
 
-// The bytes the library has written so far, counted as its own WriteFile calls return.
+// The bytes the library has written so far, counted as its own WriteFile calls return,
+// and those piecetool has read to check them.
 // Looking at the destination instead would mean listing the call's scratch directory,
 // and a listing open as the call ends can keep that directory from being removed.
 std::atomic<std::uint64_t> bytesWritten{0};
@@ -59,6 +60,8 @@ Progress::Progress(HMODULE library, std::uint64_t total, bool enabled, DWORD del
 }
 
 Progress::~Progress() = default;
+
+void Progress::count(std::uint64_t bytes) { bytesWritten += bytes; }
 
 void Progress::show(std::uint64_t done, double seconds) {
   if (done > total_) done = total_;

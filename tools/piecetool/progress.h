@@ -19,15 +19,19 @@ class Progress {
  public:
   static constexpr DWORD kDefaultDelayMs = 2000;
 
-  // library: the loaded piecefile.dll; total: the bytes the call will write. Nothing is
-  // shown unless enabled and standard error is a console.
+  // library: the loaded piecefile.dll; total: the bytes the call will write, and those
+  // piecetool will read to check them. Nothing is shown unless enabled and standard error
+  // is a console.
   Progress(HMODULE library, std::uint64_t total, bool enabled, DWORD delayMs);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Runs the call on a thread of its own and shows the status line meanwhile.
-  const char* run(const char* (*call)(void* context), void* context);
+  // Runs the work on a thread of its own and shows the status line meanwhile.
+  const char* run(const char* (*work)(void* context), void* context);
+
+  // Bytes of the work that piecetool does itself (reading files to check them).
+  static void count(std::uint64_t bytes);
 
  private:
   void show(std::uint64_t done, double seconds);

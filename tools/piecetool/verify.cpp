@@ -1,0 +1,65 @@
+#include "verify.h"
+
+#include <set>
+
+namespace piecetool {
+
+namespace {
+
+constexpr wchar_t kSuffix[] = L".sha256";
+constexpr std::size_t kSuffixLength = 7;
+
+}  // namespace
+
+std::wstring pieceName(const PieceSet& set, int index) {
+  return set.stem + set.countText + threeDigits(index) + set.tail;
+}
+
+SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCounter counter) {
+  SetChecks checks;
+  checks.file = readChecksumFile(directory, checksumFileName(set.outputName()));
+  if (!checks.file) return checks;
+  for (const auto& [index, size] : set.sizes) {
+    if (size == 0) continue;
+    const std::wstring name = pieceName(set, index);
+    const std::string* expected = checks.file->find(name);
+    if (expected == nullptr) {
+      checks.unlisted.push_back(index);
+      continue;
+    }
+    const auto actual = hashFile(directory, name, counter);
+    if (!actual || *actual != *expected) checks.damaged.push_back(index);
+  }
+  return checks;
+}
+
+std::vector<LoneChecksumFile> loneChecksumFiles(const std::wstring& directory, const std::vector<FileEntry>& entries,
+                                                const Sets& sets, ByteCounter counter) {
+  std::set<std::wstring> withPieces, files;
+  for (const PieceSet& set : sets.sets) withPieces.insert(checksumFileName(set.outputName()));
+  for (const FileEntry& entry : entries)
+    if (!entry.isDirectory) files.insert(entry.name);
+  std::vector<LoneChecksumFile> lone;
+  for (const FileEntry& entry : entries) {
+    if (entry.isDirectory || entry.name.size() <= kSuffixLength ||
+        entry.name.compare(entry.name.size() - kSuffixLength, kSuffixLength, kSuffix) != 0 ||
+        withPieces.count(entry.name) != 0)
+      continue;
+    const auto file = readChecksumFile(directory, entry.name);
+    if (!file) continue;
+    LoneChecksumFile found{entry.name, entry.name.substr(0, entry.name.size() - kSuffixLength)};
+    if (files.count(found.wholeName) != 0) {
+      const std::string* expected = file->find(found.wholeName);
+      if (expected == nullptr) {
+        found.whole = LoneChecksumFile::Whole::Unlisted;
+      } else {
+        const auto actual = hashFile(directory, found.wholeName, counter);
+        found.whole = actual && *actual == *expected ? LoneChecksumFile::Whole::Matches : LoneChecksumFile::Whole::Damaged;
+      }
+    }
+    lone.push_back(found);
+  }
+  return lone;
+}
+
+}  // namespace piecetool

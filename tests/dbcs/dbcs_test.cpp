@@ -16,7 +16,9 @@ const char kKanjiEndingIn5C[] = "\x95\x5c";  // one character whose second byte 
 class CodePage932 : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(GetACP(), 932u) << "this program must run with LC_ALL=ja_JP.UTF-8 (the test run sets it)";
+    // The code page is the system's: under Wine LC_ALL=ja_JP.UTF-8 (the test run sets it),
+    // on Windows a Japanese system locale.
+    if (GetACP() != 932u) GTEST_SKIP() << "needs the ANSI code page 932, not " << GetACP();
   }
 };
 

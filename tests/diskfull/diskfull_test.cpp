@@ -1,6 +1,8 @@
 // A destination disk that fills up part-way. The test run mounts a small tmpfs and
 // passes its Windows path in PIECEFILE_SMALL_DISK; a ballast file takes most of it, so a
 // call runs out of room mid-way, and deleting the ballast makes room for a second call.
+// Without one (on Windows, where a small disk of its own takes administrator rights to
+// attach, or in the test bundle) the tests are skipped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,7 +26,8 @@ std::string smallDisk() {
 class DiskFull : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(smallDisk().empty()) << "PIECEFILE_SMALL_DISK must name a small mounted disk";
+    if (smallDisk().empty())
+      GTEST_SKIP() << "needs a small disk of 2 MiB named by PIECEFILE_SMALL_DISK (diskfull_test.sh mounts a tmpfs)";
     disk_ = std::make_unique<TestDir>(smallDisk());
     writeFile(disk_->path() + "ballast", patternBytes(0, kBallast));
   }

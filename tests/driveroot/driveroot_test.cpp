@@ -1,11 +1,11 @@
-// A drive root as source and as destination. The test run maps an empty directory as a
-// drive of its own and passes its letter ("Q:") in PIECEFILE_DRIVE_ROOT. Listings come
-// back sorted by name and a root has no "." or "..", so the file named first alphabetically
-// is the first entry of the listing: a listing that drops its first entry misses it.
+// A drive root as source and as destination: each test maps an empty directory as a drive
+// of its own. Under Wine listings come back sorted by name and such a root has no "." or
+// "..", so the file named first alphabetically is the first entry of the listing: a
+// listing that drops its first entry misses it. (On Windows, what a drive mapped to a
+// directory lists first is up to the file system; the outcomes checked are the same.)
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "driveroot/scratch_drive.h"
 #include "support/files.h"
 #include "support/library.h"
 #include "support/pieces.h"
@@ -16,21 +16,20 @@ namespace {
 class DriveRoot : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* letter = std::getenv("PIECEFILE_DRIVE_ROOT");
-    ASSERT_NE(letter, nullptr) << "PIECEFILE_DRIVE_ROOT must name a drive mapped to an empty directory";
-    root_ = std::string(letter) + "\\";
-    ASSERT_TRUE(listNames(root_).empty()) << "the drive must start empty";
+    drive_ = std::make_unique<ScratchDrive>();
+    ASSERT_TRUE(listNames(root()).empty()) << "the drive must start empty";
   }
   void TearDown() override {
-    for (const std::string& name : listNames(root_)) {
-      SetFileAttributesA((root_ + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA((root_ + name).c_str());
+    for (const std::string& name : listNames(root())) {
+      SetFileAttributesA((root() + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA((root() + name).c_str());
     }
+    drive_.reset();
   }
-  const std::string& root() const { return root_; }
+  const std::string& root() const { return drive_->root(); }
 
  private:
-  std::string root_;
+  std::unique_ptr<ScratchDrive> drive_;
 };
 
 TEST_F(DriveRoot, EveryFileOfARootIsCut) {

@@ -8,6 +8,7 @@
 #include "support/library.h"
 #include "support/midway.h"
 #include "support/pieces.h"
+#include "support/platform.h"
 #include "support/unix.h"
 
 namespace testing_support {
@@ -140,6 +141,7 @@ TEST(MidCall, AnOutputProtectedDuringTheFlushIsNotReplaced) {
 // input stays as that program left it, and no temporary file is left. The Linux program
 // waits for the first piece itself, so it acts within a moment of the call's start.
 TEST(MidCall, AnInputChangedBehindTheShareModesIsReportedAndKept) {
+  if (!underWine()) GTEST_SKIP() << "needs a program that ignores Windows share modes: a Linux one, under Wine";
   const struct {
     const char* label;
     const char* change;  // run on the input's Linux path

@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/library.h"
 #include "support/pieces.h"
+#include "support/platform.h"
 #include "support/unix.h"
 
 namespace testing_support {
@@ -134,6 +135,8 @@ TEST(OneCall, RelativeDirectoriesAreResolvedOnceWhenTheCallStarts) {
 // Windows) A.x and a.x are two files, whose pieces have one name in a destination that
 // ignores case. The second file's pieces must not replace the first's: it stays whole.
 TEST(OneCall, NeverReplacesAPieceItWroteItself) {
+  // On Windows a case-sensitive directory takes administrator rights (or WSL) to make.
+  if (!underWine()) GTEST_SKIP() << "needs a case-sensitive source directory: a Linux one, under Wine";
   TestDir source, destination;
   const Bytes upper = patternBytes(30, 25), lower = patternBytes(31, 25);
   writeFile(source / "A.x", upper);

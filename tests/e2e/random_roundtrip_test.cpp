@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 
+#include <windows.h>
+
 #include "pieces/piece_name.h"
 #include "support/files.h"
 #include "support/library.h"
@@ -77,6 +79,8 @@ bool usable(const std::string& name) {
 }
 
 TEST(RandomRoundTrip, EveryOriginalComesBack) {
+  // The code page is the system's: 1252 in the Wine test runs, and on a Western European Windows.
+  if (GetACP() != 1252u) GTEST_SKIP() << "its names are spelled in the ANSI code page 1252, not " << GetACP();
   const std::uint32_t seed = seedFromEnvironment();
   SCOPED_TRACE("PIECEFILE_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 namespace piecefile {
@@ -39,7 +41,6 @@ TEST(DirectoryArguments, EndInExactlyOneBackslashOfTheirOwnOrAppended) {
       {"C:\\in/", L"C:\\in/\\"},  // only the backslash counts
       {"C:\\data\\\\", L"C:\\data\\\\"},
       {"\\", L"\\"},
-      {"caf\xe9", L"caf\u00e9\\"},  // code page 1252, as the tests run
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.trimmed);
@@ -47,6 +48,14 @@ TEST(DirectoryArguments, EndInExactlyOneBackslashOfTheirOwnOrAppended) {
     ASSERT_TRUE(directory);
     EXPECT_EQ(std::wstring(directory->c_str()), c.directory);
   }
+}
+
+TEST(DirectoryArguments, AreReadInTheAnsiCodePage) {
+  // The code page is the system's: 1252 in the Wine test runs, and on a Western European Windows.
+  if (GetACP() != 1252u) GTEST_SKIP() << "needs the ANSI code page 1252, not " << GetACP();
+  auto directory = directoryText("caf\xe9");
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(std::wstring(directory->c_str()), L"caf\u00e9\\");
 }
 
 }  // namespace

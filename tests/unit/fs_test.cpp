@@ -13,6 +13,7 @@
 #include "fs/temp_output.h"
 #include "support/files.h"
 #include "support/pieces.h"
+#include "support/platform.h"
 #include "support/unix.h"
 #include "support/wide_files.h"
 
@@ -181,6 +182,8 @@ TEST(HeldInputs, CannotBeChangedRenamedOrDeletedByOthersAndAreDeletedThroughThei
 }
 
 TEST(HeldInputs, AreKeptWhenTheyGrewBehindTheShareModes) {
+  if (!testing_support::underWine())
+    GTEST_SKIP() << "needs a program that ignores Windows share modes: a Linux one, under Wine";
   TestDir dir;
   const std::string path = dir / "f";
   writeFile(path, patternBytes(1, 10));

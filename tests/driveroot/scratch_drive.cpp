@@ -1,0 +1,56 @@
+#include "driveroot/scratch_drive.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "support/platform.h"
+#include "support/unix.h"
+
+namespace testing_support {
+namespace {
+
+std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// Letters far from those Windows gives to disks and network shares first.
+char freeLetter() {
+  const DWORD used = GetLogicalDrives();
+  for (char letter : std::string("QRSTUVWXYPON"))
+    if ((used & (1u << (letter - 'A'))) == 0) return letter;
+  throw std::runtime_error("no free drive letter");
+}
+
+}  // namespace
+
+ScratchDrive::ScratchDrive() : directory_(std::make_unique<TestDir>()) {
+  const char letter = freeLetter();
+  root_ = std::string(1, letter) + ":\\";
+  device_ = std::wstring(1, static_cast<wchar_t>(letter)) + L":";
+  if (underWine()) {
+    // Wine names C:\ by its link in the prefix's dosdevices directory: ".../dosdevices/c:/".
+    const std::string driveC = unixPath("C:\\");
+    const std::string devices = driveC.substr(0, driveC.find_last_of('/', driveC.size() - 2) + 1);
+    if (devices.size() < 12 || devices.compare(devices.size() - 12, 12, "/dosdevices/") != 0)
+      throw std::runtime_error("no dosdevices directory in " + driveC);
+    const std::string link = devices + static_cast<char>(letter + ('a' - 'A')) + ":";
+    const std::string target = unixPath(directory_->path());
+    if (!runUnix("ln -s '" + target + "' '" + link + "'"))
+      throw std::runtime_error("cannot link " + link + " to " + target);
+    link_ = link;
+  } else {
+    if (!DefineDosDeviceW(0, device_.c_str(), widen(directory_->path()).c_str()))
+      throw std::runtime_error("DefineDosDeviceW failed with error " + std::to_string(GetLastError()));
+  }
+}
+
+ScratchDrive::~ScratchDrive() {
+  if (!link_.empty()) {
+    runUnix("rm -f '" + link_ + "'");
+  } else {
+    // The exact match removes this mapping only, never one of the same letter made since.
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, device_.c_str(),
+                     widen(directory_->path()).c_str());
+  }
+}
+
+}  // namespace testing_support

@@ -1,11 +1,14 @@
 #include "checked.h"
 
+
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
 #include "sha256.h"
+#include "together.h"
 
 namespace piecetool {
+
 
 std::vector<PlannedCut> plannedCuts(const std::vector<FileEntry>& source, std::int32_t pieceSize) {
   std::vector<PlannedCut> cuts;
@@ -27,17 +30,24 @@ std::vector<std::wstring> finishCuts(const std::wstring& source, const std::wstr
     Sha256 whole;
     ChecksumFile file;
     bool allThere = true;
-    for (int index = 1; index <= cut.count && allThere; ++index) {
-      const std::wstring name = pieceName(set, index);
-      const auto hash = hashFile(destination, name, counter, &whole);
-      if (hash) file.lines.push_back({*hash, name});
-      else allThere = false;  // not cut by this call: the call has said why
-    }
+    std::optional<piecefile::fs::HeldInput> input;
+    std::optional<std::string> hash;
+    together(
+        [&] {
+          input = hold(source, cut.name, deleteSources);
+          if (input) hash = hashHeld(*input, counter);
+        },
+        [&] {
+          for (int index = 1; index <= cut.count && allThere; ++index) {
+            const std::wstring name = pieceName(set, index);
+            const auto pieceHash = hashFile(destination, name, counter, &whole);
+            if (pieceHash) file.lines.push_back({*pieceHash, name});
+            else allThere = false;  // not cut by this call: the call has said why
+          }
+        });
     if (!allThere) continue;
     const std::string pieces = whole.finish();
 
-    auto input = hold(source, cut.name, deleteSources);
-    const auto hash = input ? hashHeld(*input, counter) : std::nullopt;
     if (!hash) {
       problems.push_back(cut.name + L": cannot be read to check its pieces; kept");
       continue;
@@ -70,29 +80,44 @@ std::vector<std::wstring> damagedPieces(const std::vector<PlannedJoin>& joins) {
 
 namespace {
 
-// The pieces of set, held for deletion and read in order: deleted only when together they
-// make the file whose hash is whole, each matching its line where there is a file of lines.
-bool deleteSet(const std::wstring& source, const PlannedJoin& join, const std::string& whole, ByteCounter counter,
-               std::vector<std::wstring>& problems) {
+// The pieces of set, held for deletion and read in order, each matching its line where
+// there is a file of lines; pieces gets the hash of them all. Nothing, and a problem, when
+// one cannot be held or read or differs from its line.
+std::optional<std::vector<piecefile::fs::HeldInput>> holdSet(const std::wstring& source, const PlannedJoin& join,
+                                                             ByteCounter counter, std::string& pieces,
+                                                             std::vector<std::wstring>& problems) {
   std::vector<piecefile::fs::HeldInput> held;
-  Sha256 together;
+  Sha256 all;
   for (int index = 1; index <= join.set.count; ++index) {
     const std::wstring name = pieceName(join.set, index);
     auto piece = hold(source, name, true);
-    const auto hash = piece ? hashHeld(*piece, counter, &together) : std::nullopt;
+    const auto hash = piece ? hashHeld(*piece, counter, &all) : std::nullopt;
     const std::string* line = join.checks.file ? join.checks.file->find(name) : nullptr;
     if (!hash || (line != nullptr && *line != *hash)) {
-      problems.push_back(join.set.outputName() + L": " + threeDigits(index) + L" changed since it was joined; the pieces are kept");
-      return false;
+      problems.push_back(join.set.outputName() + L": " + threeDigits(index) +
+                         L" changed since it was joined; the pieces are kept");
+      return std::nullopt;
     }
     held.push_back(std::move(*piece));
   }
-  if (together.finish() != whole) {
+  pieces = all.finish();
+  return held;
+}
+
+// The held pieces are deleted only when together they make the file whose hash is whole.
+bool deleteSet(const PlannedJoin& join, std::optional<std::vector<piecefile::fs::HeldInput>> held,
+               const std::string& pieces, const std::string& whole, const std::vector<std::wstring>& pieceProblems,
+               std::vector<std::wstring>& problems) {
+  if (!held) {
+    problems.insert(problems.end(), pieceProblems.begin(), pieceProblems.end());
+    return false;
+  }
+  if (pieces != whole) {
     problems.push_back(join.set.outputName() + L": the pieces do not make the joined file; they are kept");
     return false;
   }
   bool deleted = true;
-  for (piecefile::fs::HeldInput& piece : held) deleted = static_cast<bool>(piece.remove()) && deleted;
+  for (piecefile::fs::HeldInput& piece : *held) deleted = static_cast<bool>(piece.remove()) && deleted;
   if (!deleted) problems.push_back(join.set.outputName() + L": a piece could not be deleted");
   return deleted;
 }
@@ -106,7 +131,15 @@ std::vector<std::wstring> finishJoins(const std::wstring& source, const std::wst
   for (const PlannedJoin& join : joins) {
     if (!join.checks.file && !deletePieces) continue;
     const std::wstring output = join.set.outputName();
-    const auto whole = hashFile(destination, output, counter);
+    std::optional<std::string> whole;
+    // The pieces are held, and read again, while the joined file is read.
+    std::optional<std::vector<piecefile::fs::HeldInput>> held;
+    std::string pieces;
+    std::vector<std::wstring> pieceProblems;
+    together([&] { whole = hashFile(destination, output, counter); },
+             [&] {
+               if (deletePieces) held = holdSet(source, join, counter, pieces, pieceProblems);
+             });
     if (!whole) continue;  // not joined: the call has said why
     if (join.checks.file) {
       const std::string* line = join.checks.file->find(output);
@@ -116,7 +149,7 @@ std::vector<std::wstring> finishJoins(const std::wstring& source, const std::wst
         continue;
       }
     }
-    const bool deleted = deletePieces && deleteSet(source, join, *whole, counter, problems);
+    const bool deleted = deletePieces && deleteSet(join, std::move(held), pieces, *whole, pieceProblems, problems);
     if (!join.checks.file || sameDirectory) continue;
     const std::wstring name = checksumFileName(output);
     writeChecksumFile(destination, name, *join.checks.file);

@@ -1,6 +1,9 @@
 #include "verify.h"
 
+#include <algorithm>
 #include <set>
+
+#include "together.h"
 
 namespace piecetool {
 
@@ -19,17 +22,25 @@ SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCo
   SetChecks checks;
   checks.file = readChecksumFile(directory, checksumFileName(set.outputName()));
   if (!checks.file) return checks;
+  std::vector<int> listed;
   for (const auto& [index, size] : set.sizes) {
     if (size == 0) continue;
-    const std::wstring name = pieceName(set, index);
-    const std::string* expected = checks.file->find(name);
-    if (expected == nullptr) {
-      checks.unlisted.push_back(index);
-      continue;
-    }
-    const auto actual = hashFile(directory, name, counter);
-    if (!actual || *actual != *expected) checks.damaged.push_back(index);
+    if (checks.file->find(pieceName(set, index)) == nullptr) checks.unlisted.push_back(index);
+    else listed.push_back(index);
   }
+  // Every other piece on a second thread.
+  std::vector<int> damaged[2];
+  auto checkEvery = [&](std::size_t first) {
+    for (std::size_t at = first; at < listed.size(); at += 2) {
+      const std::wstring name = pieceName(set, listed[at]);
+      const auto actual = hashFile(directory, name, counter);
+      if (!actual || *actual != *checks.file->find(name)) damaged[first].push_back(listed[at]);
+    }
+  };
+  together([&] { checkEvery(1); }, [&] { checkEvery(0); });
+  checks.damaged = damaged[0];
+  checks.damaged.insert(checks.damaged.end(), damaged[1].begin(), damaged[1].end());
+  std::sort(checks.damaged.begin(), checks.damaged.end());
   return checks;
 }
 

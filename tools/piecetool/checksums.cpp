@@ -10,6 +10,7 @@
 #include "fs/temp_output.h"
 #include "output.h"
 #include "sha256.h"
+#include "together.h"
 
 namespace piecetool {
 
@@ -106,8 +107,8 @@ std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter 
   for (std::uint64_t left = file.size(); left > 0;) {
     const std::size_t chunk = left < kBufferSize ? static_cast<std::size_t>(left) : kBufferSize;
     if (!file.read(buffer.get(), chunk)) return std::nullopt;
-    hash.add(buffer.get(), chunk);
-    if (also != nullptr) also->add(buffer.get(), chunk);
+    if (also != nullptr) together([&] { also->add(buffer.get(), chunk); }, [&] { hash.add(buffer.get(), chunk); });
+    else hash.add(buffer.get(), chunk);
     if (counter != nullptr) counter(chunk);
     left -= chunk;
   }

@@ -45,8 +45,8 @@ std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, cons
                                              bool forDeletion);
 
 // The SHA-256 of a file just held: all of its bytes, from its start; with also, every
-// byte goes into that hash too (the whole file of a set of pieces). Nothing when it cannot
-// be read through.
+// byte goes into that hash too (the whole file of a set of pieces), on a second thread.
+// Nothing when it cannot be read through.
 std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter counter, Sha256* also = nullptr);
 
 // The same for directory + name, held only while it is read.

@@ -15,3 +15,14 @@ finish_checks() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
+
+# run_tool PROGRAM ARGS...: runs a Windows program under Wine, with no input, and sets
+# status, out and err (its standard output and error, carriage returns dropped).
+run_tool() {
+  local program=$1; shift
+  wine "$program" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt"
+  status=$?
+  out=$(tr -d "\r" <"$work/stdout.txt")
+  err=$(tr -d "\r" <"$work/stderr.txt")
+}
+contains() { [[ $1 == *"$2"* ]]; }

@@ -5,13 +5,7 @@
 set -u
 tool=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-run() {  # run ARGS...: sets status, out, err
-  wine "$tool" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt"
-  status=$?
-  out=$(tr -d "\r" <"$work/stdout.txt")
-  err=$(tr -d "\r" <"$work/stderr.txt")
-}
-contains() { [[ $1 == *"$2"* ]]; }
+run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 sums_pass() { (cd "$1" && sha256sum --quiet -c --ignore-missing "$2" >/dev/null 2>&1); }
 pieces=(a.003001bin a.003002bin a.003003bin)
 # fresh NAME: a.bin of 2500 bytes cut with --checksum into $work/NAME/pieces (kept in

@@ -7,14 +7,7 @@
 set -u
 tool=$1 ansi_tool=$2
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-run() {  # run TOOL ARGS...: sets status, out, err
-  local program=$1; shift
-  wine "$program" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt"
-  status=$?
-  out=$(tr -d "\r" <"$work/stdout.txt")
-  err=$(tr -d "\r" <"$work/stderr.txt")
-}
-contains() { [[ $1 == *"$2"* ]]; }
+run() { run_tool "$@"; }  # run TOOL ARGS...: sets status, out, err
 is_empty() { [[ -z $(ls -A "$1") ]]; }
 pieces_of() { (cd "$1" && echo *); }
 joined_equals() {  # joined_equals ORIGINAL PIECE...

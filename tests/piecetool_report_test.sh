@@ -5,13 +5,7 @@
 set -u
 tool=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-run() {  # run ARGS...: sets status, out, err
-  wine "$tool" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt"
-  status=$?
-  out=$(tr -d "\r" <"$work/stdout.txt")
-  err=$(tr -d "\r" <"$work/stderr.txt")
-}
-contains() { [[ $1 == *"$2"* ]]; }
+run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 lines_with() { grep -cF -- "$2" <<<"$1"; }  # lines_with TEXT PART: how many lines hold PART
 random() { head -c "$2" /dev/urandom >"$1"; }
 

@@ -3,13 +3,7 @@
 set -u
 tool=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-run() {  # run ARGS...: sets status, out, err
-  wine "$tool" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt"
-  status=$?
-  out=$(tr -d "\r" <"$work/stdout.txt")
-  err=$(tr -d "\r" <"$work/stderr.txt")
-}
-contains() { [[ $1 == *"$2"* ]]; }
+run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 joined_equals() {  # joined_equals ORIGINAL PIECE...
   local original=$1; shift
   cat "$@" | cmp -s - "$original"

@@ -96,10 +96,10 @@ expect nothing 0 "no pieces in $(win "$work/nothing")\\"
 
 # What calls left: a stopped call's scratch directory with its temporary output, and a
 # temporary made in the directory itself; neither is a problem of the sets.
-make leftovers a.001001b:4 pf2a_1.tmp:7 pf1a_2b.tmp/pf1a_2c.tmp:300
+make leftovers a.001001b:4 pf2a_1.tmp:7 pfs1a_2b.tmp/pf1a_2c.tmp:300
 expect leftovers 0 "a.b  1 of 1  complete" \
-  "pf1a_2b.tmp\\  left by a call that was stopped: 300 bytes, removed by the next call into this directory" \
-  "pf2a_1.tmp  left by a call that was stopped: 7 bytes, removed by the next call into this directory"
+  "pf2a_1.tmp  left by a call that was stopped: 7 bytes, removed by the next call into this directory" \
+  "pfs1a_2b.tmp\\  left by a call that was stopped: 300 bytes, removed by the next call into this directory"
 
 # Every spelling the ANSI file calls take reaches the same directory.
 long() { printf '\\\\?\\%s' "$(win "$1")"; }

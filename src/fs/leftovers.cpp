@@ -28,6 +28,11 @@ bool deleteThrough(UniqueFile& file) noexcept {
 
 bool isDotEntry(TextView name) noexcept { return name == L"." || name == L".."; }
 
+// Some file systems list nothing at all for an empty directory, not even "." and "..".
+bool endsTheListing(DWORD error, bool first) noexcept {
+  return error == ERROR_NO_MORE_FILES || (first && error == ERROR_FILE_NOT_FOUND);
+}
+
 // The names in the directory held by handle, read through that handle (any other listing
 // would have to open it again, which its holding forbids). False when anything in it is
 // not a temporary file of ours, or it cannot be read.
@@ -36,9 +41,11 @@ Result<bool> onlyTemporaryFiles(RawHandle handle, List<Text>& names) noexcept {
   void* buffer = std::malloc(kBufferBytes);
   if (buffer == nullptr) return FailureKind::OutOfMemory;
   bool ours = true;
+  bool first = true;
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   while (ours && GetFileInformationByHandleEx(handle, kind, buffer, kBufferBytes)) {
     kind = FileIdBothDirectoryInfo;
+    first = false;
     for (auto* at = static_cast<const unsigned char*>(buffer);;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       const TextView name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
@@ -54,15 +61,19 @@ Result<bool> onlyTemporaryFiles(RawHandle handle, List<Text>& names) noexcept {
       at += entry->NextEntryOffset;
     }
   }
-  const bool ended = GetLastError() == ERROR_NO_MORE_FILES;
+  const bool ended = endsTheListing(GetLastError(), first);
   std::free(buffer);
   return ours && ended;
 }
 
 }  // namespace
 
+bool isLeftoverName(TextView name, bool isDirectory) noexcept {
+  return isTemporaryName(name, isDirectory ? TemporaryNames::Kind::ScratchDirectory : TemporaryNames::Kind::File);
+}
+
 Status reclaimLeftover(const Directory& directory, TextView name, bool isDirectory) noexcept {
-  if (!isTemporaryName(name)) return Status();
+  if (!isLeftoverName(name, isDirectory)) return Status();
   auto path = Path::of(directory, name);
   if (!path) return path.status();
   if (!path->usable() || path->isDevice()) return Status();

@@ -10,6 +10,10 @@ namespace piecefile::fs {
 // output made in the destination itself. Both are named exactly as TemporaryNames makes
 // names (fs/temporary_name.h).
 
+// Whether an entry of that name and kind is named as the library names a temporary file
+// (a file) or a scratch directory (a directory).
+bool isLeftoverName(TextView name, bool isDirectory) noexcept;
+
 // Removes the entry name of directory if it is a leftover: a temporary file that nobody
 // holds, or a scratch directory that nobody holds and that holds nothing but such files.
 // A running call holds its scratch directory and its temporary file from the moment they

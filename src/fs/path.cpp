@@ -112,6 +112,13 @@ Result<Directory::Resolver> Directory::Resolver::now() noexcept {
     }
     if (length <= capacity) {
       if (!current.resize(length)) return FailureKind::OutOfMemory;
+      // A host may have set it in the \\?\ form; texts are joined to it as Win32 paths.
+      if (startsWith(current, kLongUncPrefix) || startsWith(current, kLongPrefix)) {
+        const bool unc = startsWith(current, kLongUncPrefix);
+        auto plain = unc ? join({kUncPrefix, slice(current, kLongUncPrefix.size())}) : join({slice(current, kLongPrefix.size())});
+        if (!plain) return plain.status().failure();
+        current = std::move(*plain);
+      }
       return Resolver(std::move(current));
     }
     capacity = length;

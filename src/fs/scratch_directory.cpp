@@ -10,10 +10,19 @@ namespace piecefile::fs {
 namespace {
 
 // Others may look into the directory and make files in it, but not delete or rename it.
-// (A handle with no access to the contents would take no part in sharing at all.)
+// (A handle with no access to the contents would take no part in sharing at all.) A link
+// put in the new directory's place before it is held is never followed: it is refused.
 UniqueFile holdDirectory(const Path& path) noexcept {
-  return UniqueFile(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueFile holder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FILE_BASIC_INFO basic;
+  if (holder && (!GetFileInformationByHandleEx(holder.get(), FileBasicInfo, &basic, sizeof basic) ||
+                 (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+    holder.reset();
+    SetLastError(ERROR_SHARING_VIOLATION);  // not ours: the next name
+  }
+  return holder;
 }
 
 // About half a second in all: longer than a listing or a scan takes, short enough that a
@@ -23,7 +32,7 @@ constexpr DWORD kRemovalWaitsMs[] = {5, 10, 20, 40, 80, 150, 200};
 }  // namespace
 
 Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexcept {
-  TemporaryNames names;
+  TemporaryNames names(TemporaryNames::Kind::ScratchDirectory);
   for (int attempt = 0; attempt < 64; ++attempt) {
     auto path = Path::of(parent, names.next());
     if (!path) return path.status().failure();
@@ -38,6 +47,9 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     if (!holder) {
       const DWORD error = GetLastError();
       if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
+      // Being deleted by another call that took it for a leftover (Windows refuses the
+      // open of a directory whose deletion is pending): the next name.
+      if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path->c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       // A directory this call may make but not open (an ACL that grants no listing) is no
       // use: it goes, and the temporaries are made in the destination itself.
       const FailureKind failure = lastFailure(FailureKind::FCreateError);

@@ -7,7 +7,7 @@
 
 namespace piecefile::fs {
 
-// A directory of one call's own inside the destination ("pf<thread>_<n>.tmp", never a
+// A directory of one call's own inside the destination ("pfs<thread>_<n>.tmp", never a
 // piece name, and a directory, which no scan lists), where its temporary outputs are made
 // before they are renamed into the destination. A name that does not exist costs Wine a
 // search of the whole directory (to match it regardless of case), so making the

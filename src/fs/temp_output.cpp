@@ -25,7 +25,7 @@ TempOutput::TempOutput(TempOutput&& other) noexcept
     : file_(std::move(other.file_)), path_(std::move(other.path_)), committed_(other.committed_) {}
 
 Result<TempOutput> TempOutput::create(const Directory& directory) noexcept {
-  TemporaryNames names;
+  TemporaryNames names(TemporaryNames::Kind::File);
   for (int attempt = 0; attempt < 64; ++attempt) {
     auto path = Path::of(directory, names.next());
     if (!path) return path.status().failure();

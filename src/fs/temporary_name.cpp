@@ -4,7 +4,7 @@
 
 namespace piecefile::fs {
 
-TemporaryNames::TemporaryNames() noexcept : thread_(GetCurrentThreadId()), n_(0), name_{} {
+TemporaryNames::TemporaryNames(Kind kind) noexcept : kind_(kind), thread_(GetCurrentThreadId()), n_(0), name_{} {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   n_ = now.LowPart;
@@ -21,9 +21,10 @@ bool readHex(TextView name, std::size_t& at) noexcept {
 
 }  // namespace
 
-bool isTemporaryName(TextView name) noexcept {
-  if (!startsWith(name, L"pf")) return false;
-  std::size_t at = 2;
+bool isTemporaryName(TextView name, TemporaryNames::Kind kind) noexcept {
+  const TextView prefix = kind == TemporaryNames::Kind::File ? L"pf" : L"pfs";
+  if (!startsWith(name, prefix)) return false;
+  std::size_t at = prefix.size();
   if (!readHex(name, at) || at >= name.size() || name[at] != L'_') return false;
   ++at;
   return readHex(name, at) && slice(name, at) == L".tmp";
@@ -43,6 +44,7 @@ TextView TemporaryNames::next() noexcept {
   };
   name_[at++] = L'p';
   name_[at++] = L'f';
+  if (kind_ == Kind::ScratchDirectory) name_[at++] = L's';
   hex(thread_);
   name_[at++] = L'_';
   hex(n_++);

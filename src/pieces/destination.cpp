@@ -50,14 +50,19 @@ Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
 
 Result<Destination::Target> Destination::target(TextView name) const noexcept {
   if (name.size() > kMaxNameLength) return FailureKind::FCreateError;
-  const Existing* at = std::lower_bound(existing_.begin(), existing_.end(), name, [](const Existing& e, TextView n) {
-    return fs::compareIgnoringCase(e.name, n) < 0;
-  });
-  const bool listed = at != existing_.end() && fs::compareIgnoringCase(at->name, name) == 0;
-  if (listed && (!at->mayBeReplaced || at->writtenByThisCall)) return FailureKind::FCreateError;
+  // A file of a temporary's name is what a stopped call leaves, and the next call reclaims it.
+  if (fs::isLeftoverName(name, false)) return FailureKind::FCreateError;
   auto path = fs::Path::of(*directory_, name);
   if (!path) return path.status().failure();
   if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
+  // The name the file will have: Win32 drops trailing dots and blanks ("abc." is "abc").
+  const TextView text = path->text();
+  const TextView named = slice(text, text.rfind(L'\\') + 1);
+  const Existing* at = std::lower_bound(existing_.begin(), existing_.end(), named, [](const Existing& e, TextView n) {
+    return fs::compareIgnoringCase(e.name, n) < 0;
+  });
+  const bool listed = at != existing_.end() && fs::compareIgnoringCase(at->name, named) == 0;
+  if (listed && (!at->mayBeReplaced || at->writtenByThisCall)) return FailureKind::FCreateError;
   return Target{std::move(*path), static_cast<std::size_t>(at - existing_.begin()), listed};
 }
 
@@ -78,13 +83,15 @@ void Destination::finish() noexcept {
 
 // Entries that appear after the listing (a name taken meanwhile) are not added: only the
 // names this call has put in place matter from here on.
-Status Destination::remember(TextView name, const Target& target) noexcept {
+Status Destination::remember(const Target& target) noexcept {
   if (target.listed) {
     existing_[target.at].writtenByThisCall = true;
     return Status();
   }
+  const TextView text = target.path.text();
   Existing written{Text(), true, true};
-  if (!written.name.append(name) || !existing_.insert(target.at, std::move(written))) return FailureKind::OutOfMemory;
+  if (!written.name.append(slice(text, text.rfind(L'\\') + 1)) || !existing_.insert(target.at, std::move(written)))
+    return FailureKind::OutOfMemory;
   return Status();
 }
 

@@ -26,8 +26,10 @@ class Destination {
 
   // Writes directory + name as a whole or not at all: fill(output) writes the bytes into
   // a temporary file, which takes the name only once it is complete. A name too long for
-  // Windows (over 255 units), a device, a file that must not be replaced, or a name this
-  // call has put in place already is EFCreateError, and nothing is written. With durable,
+  // Windows (over 255 units), a device, a file that must not be replaced, a name this
+  // call has put in place already (as Win32 reads names: "abc." is "abc"), or the name of
+  // a temporary file (which a later call would take for a leftover) is EFCreateError, and
+  // nothing is written. With durable,
   // the bytes reach the disk before the name does, for callers that delete the inputs next.
   template <typename Fill>
   Status writeWholeFile(TextView name, bool durable, Fill&& fill) noexcept;
@@ -55,7 +57,7 @@ class Destination {
   Result<Target> target(TextView name) const noexcept;
   Result<fs::TempOutput> createOutput() noexcept;
   Status putInPlace(fs::TempOutput& output, const Target& target) const noexcept;
-  Status remember(TextView name, const Target& target) noexcept;
+  Status remember(const Target& target) noexcept;
 
   const fs::Directory* directory_;
   List<Existing> existing_;  // sorted by name, letter case ignored
@@ -78,7 +80,7 @@ Status Destination::writeWholeFile(TextView name, bool durable, Fill&& fill) noe
   }
   const Status placed = putInPlace(*output, *where);
   if (!placed) return placed;
-  return remember(name, *where);
+  return remember(*where);
 }
 
 }  // namespace piecefile

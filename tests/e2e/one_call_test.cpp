@@ -3,6 +3,7 @@
 // what it wrote itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -154,6 +155,41 @@ TEST(OneCall, NeverReplacesAPieceItWroteItself) {
   const auto pieces = pieceNames(upperCut ? "A." : "a.", "x", 3);
   expectPieces(destination.path(), pieces, upperCut ? upper : lower, 10);
   EXPECT_EQ(listNames(destination.path()).size(), 3u);
+}
+
+// Two outputs that Win32 reads as one name ("abc." is "abc"), and an output named like a
+// temporary file, which the next call would take for a leftover and delete: the first is
+// joined and the second kept; the temporary's name is never made.
+TEST(OneCall, NeverReplacesAnOutputItWroteUnderAnotherSpelling) {
+  const struct {
+    const char* label;
+    std::vector<std::string> pieces;
+    std::vector<std::string> outputs;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"a trailing dot", {"001001abc", "abc.001001"}, {"abc"}, {"abc.001001"}},
+      {"a temporary's name", {"pf1_2.001001tmp"}, {}, {"pf1_2.001001tmp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestDir source, destination;
+    std::vector<Bytes> contents;
+    for (std::size_t k = 0; k < c.pieces.size(); ++k) {
+      contents.push_back(patternBytes(40 + static_cast<std::uint32_t>(k), 25 + k));
+      writeFile(source / c.pieces[k], contents.back());
+    }
+    EXPECT_EQ(library().assemble(source.path(), destination.path(), 1), "Function ASSEMBLEFILE Error -> EFCreateError");
+    expectExactly(destination.path(), c.outputs);
+    if (!c.outputs.empty()) {
+      EXPECT_TRUE(readFile(destination / c.outputs[0]) == contents[0]);
+    }
+    expectExactly(source.path(), c.kept);
+    for (std::size_t k = 0; k < c.pieces.size(); ++k) {
+      if (std::find(c.kept.begin(), c.kept.end(), c.pieces[k]) != c.kept.end()) {
+        EXPECT_TRUE(readFile(source / c.pieces[k]) == contents[k]) << c.pieces[k];
+      }
+    }
+  }
 }
 
 }  // namespace

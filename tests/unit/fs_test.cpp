@@ -292,33 +292,37 @@ TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAreReclaimed) {
     ASSERT_TRUE(CreateDirectoryA((dir / name).c_str(), nullptr));
     for (const std::string& file : files) writeFile(dir / (name + "\\" + file), patternBytes(3, 100));
   };
-  makeDirectory("pf1a_2b.tmp", {"pf1a_2c.tmp"});        // a stopped call's scratch directory
-  makeDirectory("pf1a_3b.tmp", {});                      // one stopped before its first output
-  makeDirectory("pf1a_4b.tmp", {"pf1a_4c.tmp", "mine"}); // holds something not ours
-  makeDirectory("pf1a_5b.tmp", {});
-  ASSERT_TRUE(CreateDirectoryA((dir / "pf1a_5b.tmp\\sub.tmp").c_str(), nullptr));
-  makeDirectory("pf1A_6b.tmp", {});                      // not a name the library makes
-  makeDirectory("pfz_6b.tmp", {});
+  makeDirectory("pfs1a_2b.tmp", {"pf1a_2c.tmp"});        // a stopped call's scratch directory
+  makeDirectory("pfs1a_3b.tmp", {});                      // one stopped before its first output
+  makeDirectory("pfs1a_4b.tmp", {"pf1a_4c.tmp", "mine"}); // holds something not ours
+  makeDirectory("pfs1a_5b.tmp", {});
+  ASSERT_TRUE(CreateDirectoryA((dir / "pfs1a_5b.tmp\\sub.tmp").c_str(), nullptr));
+  makeDirectory("pfs1A_6b.tmp", {});                      // not a name the library makes
+  makeDirectory("pfsz_6b.tmp", {});
+  // An older release's scratch directory, never held: it may belong to a running call.
+  makeDirectory("pf1a_7b.tmp", {"pf1a_7c.tmp"});
   writeFile(dir / "pf2a_1.tmp", patternBytes(4, 100));   // a temporary made in the destination
   writeFile(dir / "pf2a_2.tmp", patternBytes(5, 100));
   writeFile(dir / "pf2a_3.tmp.bak", patternBytes(6, 100));
-  makeDirectory("pf3a_1.tmp", {"pf3a_2.tmp"});
+  makeDirectory("pfs3a_1.tmp", {"pf3a_2.tmp"});
+  writeFile(dir / "pfs4a_1.tmp", patternBytes(7, 10));   // a file of a scratch directory's name
 
   {
     ExclusiveLock heldFile(dir / "pf2a_2.tmp");
-    ExclusiveLock heldInside(dir / "pf3a_1.tmp\\pf3a_2.tmp");
-    for (const char* name : {"pf1a_2b.tmp", "pf1a_3b.tmp", "pf1a_4b.tmp", "pf1a_5b.tmp", "pf1A_6b.tmp", "pfz_6b.tmp",
-                             "pf3a_1.tmp"})
+    ExclusiveLock heldInside(dir / "pfs3a_1.tmp\\pf3a_2.tmp");
+    for (const char* name : {"pfs1a_2b.tmp", "pfs1a_3b.tmp", "pfs1a_4b.tmp", "pfs1a_5b.tmp", "pfs1A_6b.tmp",
+                             "pfsz_6b.tmp", "pf1a_7b.tmp", "pfs3a_1.tmp"})
       ASSERT_TRUE(reclaimLeftover(directory, wide(name), true)) << name;
-    for (const char* name : {"pf2a_1.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak"})
+    for (const char* name : {"pf2a_1.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak", "pfs4a_1.tmp"})
       ASSERT_TRUE(reclaimLeftover(directory, wide(name), false)) << name;
     EXPECT_TRUE(leftoverInUse(directory, L"pf2a_2.tmp", false));
-    EXPECT_FALSE(leftoverInUse(directory, L"pf1a_4b.tmp", true));
+    EXPECT_FALSE(leftoverInUse(directory, L"pfs1a_4b.tmp", true));
   }
-  expectExactly(dir.path(), {"pf1A_6b.tmp", "pf1a_4b.tmp", "pf1a_5b.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak", "pf3a_1.tmp",
-                             "pfz_6b.tmp"});
-  expectExactly(dir / "pf1a_4b.tmp\\", {"mine", "pf1a_4c.tmp"});
-  expectExactly(dir / "pf3a_1.tmp\\", {"pf3a_2.tmp"});
+  expectExactly(dir.path(), {"pf1a_7b.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak", "pfs1A_6b.tmp", "pfs1a_4b.tmp",
+                             "pfs1a_5b.tmp", "pfs3a_1.tmp", "pfs4a_1.tmp", "pfsz_6b.tmp"});
+  expectExactly(dir / "pfs1a_4b.tmp\\", {"mine", "pf1a_4c.tmp"});
+  expectExactly(dir / "pfs3a_1.tmp\\", {"pf3a_2.tmp"});
+  expectExactly(dir / "pf1a_7b.tmp\\", {"pf1a_7c.tmp"});
 }
 
 TEST(Probes, OnlyAMissingFileOrPathIsAbsent) {

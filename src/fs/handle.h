@@ -12,6 +12,10 @@ using RawHandle = void*;
 inline RawHandle invalidHandle() noexcept { return reinterpret_cast<RawHandle>(static_cast<std::intptr_t>(-1)); }
 
 bool closeFileHandle(RawHandle handle) noexcept;
+
+// Marks the file (or empty directory) open as handle for deletion when its last handle is
+// closed; the handle must have been opened with DELETE access. False when refused.
+bool markForDeletion(RawHandle handle) noexcept;
 bool closeFindHandle(RawHandle handle) noexcept;
 
 template <bool (*Close)(RawHandle) noexcept>

@@ -68,9 +68,7 @@ Status HeldInput::remove() noexcept {
       return lastFailure(FailureKind::InOutError);
   }
 
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  if (!SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition))
-    return lastFailure(FailureKind::InOutError);
+  if (!markForDeletion(file_.get())) return lastFailure(FailureKind::InOutError);
   // Nobody else holds the file, so it goes when this, the only handle, is closed.
   if (!file_.reset()) return FailureKind::InOutError;
   return Status();

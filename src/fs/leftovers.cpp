@@ -21,8 +21,7 @@ UniqueFile takeOver(const Path& path, bool isDirectory) noexcept {
 }
 
 bool deleteThrough(UniqueFile& file) noexcept {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  const bool marked = SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  const bool marked = markForDeletion(file.get());
   return file.reset() && marked;
 }
 

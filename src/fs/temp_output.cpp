@@ -41,9 +41,7 @@ Result<TempOutput> TempOutput::create(const Directory& directory) noexcept {
 
 TempOutput::~TempOutput() {
   if (committed_ || !file_) return;
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  const bool deleting = SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition,
-                                                   sizeof disposition) != 0;
+  const bool deleting = markForDeletion(file_.get());
   file_.reset();
   if (!deleting) DeleteFileW(path_.c_str());
 }

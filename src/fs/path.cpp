@@ -16,24 +16,33 @@ constexpr TextView kLongUncPrefix = L"\\\\?\\UNC\\";
 constexpr TextView kDevicePrefix = L"\\\\.\\";
 constexpr TextView kUncPrefix = L"\\\\";
 
-// GetFullPathNameW of text, or an empty text when Win32 cannot make one.
-Result<Text> fullPathName(const Text& text) noexcept {
-  Text full;
+// The text a Win32 call of the GetFullPathNameW kind fills: given room for `room` units, it
+// writes them and says how many (terminator excluded), or says the room it needs
+// (terminator included), or 0 on failure. An empty text when it fails, or when the answer
+// keeps growing (the current directory changing under us).
+template <typename Fill>
+Result<Text> filledText(Fill&& fill) noexcept {
+  Text filled;
   DWORD capacity = MAX_PATH;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!full.resize(capacity)) return FailureKind::OutOfMemory;
-    const DWORD length = GetFullPathNameW(text.c_str(), capacity + 1, full.data(), nullptr);
+    if (!filled.resize(capacity)) return FailureKind::OutOfMemory;
+    const DWORD length = fill(capacity + 1, filled.data());
     if (length == 0) {
       if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
       return Text();
     }
     if (length <= capacity) {
-      if (!full.resize(length)) return FailureKind::OutOfMemory;
-      return full;
+      if (!filled.resize(length)) return FailureKind::OutOfMemory;
+      return filled;
     }
-    capacity = length;  // too small: length is the size needed, terminator included
+    capacity = length;
   }
-  return Text();  // the current directory keeps changing under us
+  return Text();
+}
+
+// GetFullPathNameW of text, or an empty text when Win32 cannot make one.
+Result<Text> fullPathName(const Text& text) noexcept {
+  return filledText([&](DWORD room, wchar_t* into) { return GetFullPathNameW(text.c_str(), room, into, nullptr); });
 }
 
 bool isDriveLetter(wchar_t unit) noexcept { return (unit >= L'A' && unit <= L'Z') || (unit >= L'a' && unit <= L'z'); }
@@ -74,7 +83,6 @@ TextView rootOf(TextView current) noexcept {
 // text made absolute against current, as Win32 would against that current directory; a
 // text that does not depend on the current directory as it is.
 Result<Text> againstCurrent(TextView text, TextView current) noexcept {
-  Text absolute;
   auto joinedWith = [&](TextView base, TextView rest) -> Result<Text> {
     const bool separated = !base.empty() && isSeparator(base.back());
     return join({base, separated ? TextView() : TextView(L"\\"), rest});
@@ -82,16 +90,12 @@ Result<Text> againstCurrent(TextView text, TextView current) noexcept {
   const bool drive = text.size() >= 2 && isDriveLetter(text[0]) && text[1] == L':';
   if (current.empty() || (!text.empty() && isSeparator(text[0]) && text.size() >= 2 && isSeparator(text[1])) ||
       (drive && text.size() >= 3 && isSeparator(text[2]))) {
-    if (!absolute.append(text)) return FailureKind::OutOfMemory;
-    return absolute;  // absolute, UNC or a device: no current directory in it
+    return join({text});  // absolute, UNC or a device: no current directory in it
   }
   if (drive) {
     // "X:name": relative to the current directory of drive X, which is ours only on our drive.
     const bool ours = current.size() >= 2 && current[1] == L':' && ((current[0] | 0x20) == (text[0] | 0x20));
-    if (!ours) {
-      if (!absolute.append(text)) return FailureKind::OutOfMemory;
-      return absolute;
-    }
+    if (!ours) return join({text});
     return joinedWith(current, slice(text, 2));
   }
   if (!text.empty() && isSeparator(text[0])) return join({rootOf(current), text});
@@ -101,29 +105,17 @@ Result<Text> againstCurrent(TextView text, TextView current) noexcept {
 }  // namespace
 
 Result<Directory::Resolver> Directory::Resolver::now() noexcept {
-  Text current;
-  DWORD capacity = MAX_PATH;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!current.resize(capacity)) return FailureKind::OutOfMemory;
-    const DWORD length = GetCurrentDirectoryW(capacity + 1, current.data());
-    if (length == 0) {
-      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
-      break;
-    }
-    if (length <= capacity) {
-      if (!current.resize(length)) return FailureKind::OutOfMemory;
-      // A host may have set it in the \\?\ form; texts are joined to it as Win32 paths.
-      if (startsWith(current, kLongUncPrefix) || startsWith(current, kLongPrefix)) {
-        const bool unc = startsWith(current, kLongUncPrefix);
-        auto plain = unc ? join({kUncPrefix, slice(current, kLongUncPrefix.size())}) : join({slice(current, kLongPrefix.size())});
-        if (!plain) return plain.status().failure();
-        current = std::move(*plain);
-      }
-      return Resolver(std::move(current));
-    }
-    capacity = length;
+  auto current = filledText([](DWORD room, wchar_t* into) { return GetCurrentDirectoryW(room, into); });
+  if (!current) return current.status().failure();
+  // A host may have set it in the \\?\ form; texts are joined to it as Win32 paths.
+  if (startsWith(*current, kLongUncPrefix) || startsWith(*current, kLongPrefix)) {
+    const bool unc = startsWith(*current, kLongUncPrefix);
+    auto plain = unc ? join({kUncPrefix, slice(*current, kLongUncPrefix.size())})
+                     : join({slice(*current, kLongPrefix.size())});
+    if (!plain) return plain.status().failure();
+    return Resolver(std::move(*plain));
   }
-  return Resolver(Text());
+  return Resolver(std::move(*current));
 }
 
 Result<Directory> Directory::Resolver::resolve(TextView text) const noexcept {

@@ -62,6 +62,9 @@ class Path {
 
   const wchar_t* c_str() const noexcept { return text_.c_str(); }
   TextView text() const noexcept { return text_.view(); }
+  // The last part: the name the file has (or will have) in its directory, as Win32 reads
+  // it ("abc." is "abc").
+  TextView name() const noexcept { return slice(text(), text().rfind(L'\\') + 1); }
   // False when Win32 could not make a full path: nothing can be opened or created there.
   bool usable() const noexcept { return form_ != Form::Unusable; }
   // A device such as \\.\nul rather than a file in a directory.

@@ -56,8 +56,7 @@ Result<Destination::Target> Destination::target(TextView name) const noexcept {
   if (!path) return path.status().failure();
   if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
   // The name the file will have: Win32 drops trailing dots and blanks ("abc." is "abc").
-  const TextView text = path->text();
-  const TextView named = slice(text, text.rfind(L'\\') + 1);
+  const TextView named = path->name();
   const Existing* at = std::lower_bound(existing_.begin(), existing_.end(), named, [](const Existing& e, TextView n) {
     return fs::compareIgnoringCase(e.name, n) < 0;
   });
@@ -88,9 +87,8 @@ Status Destination::remember(const Target& target) noexcept {
     existing_[target.at].writtenByThisCall = true;
     return Status();
   }
-  const TextView text = target.path.text();
   Existing written{Text(), true, true};
-  if (!written.name.append(slice(text, text.rfind(L'\\') + 1)) || !existing_.insert(target.at, std::move(written)))
+  if (!written.name.append(target.path.name()) || !existing_.insert(target.at, std::move(written)))
     return FailureKind::OutOfMemory;
   return Status();
 }

@@ -26,7 +26,7 @@ std::vector<std::wstring> finishCuts(const std::wstring& source, const std::wstr
   std::vector<std::wstring> problems;
   for (const PlannedCut& cut : cuts) {
     const piecefile::NameParts parts = piecefile::splitName(cut.name);
-    PieceSet set{std::wstring(parts.stem), threeDigits(cut.count), std::wstring(parts.tail), cut.count, {}, {}, 0};
+    const std::wstring countText = threeDigits(cut.count);
     Sha256 whole;
     ChecksumFile file;
     bool allThere = true;
@@ -39,7 +39,7 @@ std::vector<std::wstring> finishCuts(const std::wstring& source, const std::wstr
         },
         [&] {
           for (int index = 1; index <= cut.count && allThere; ++index) {
-            const std::wstring name = pieceName(set, index);
+            const std::wstring name = pieceName(parts.stem, countText, index, parts.tail);
             const auto pieceHash = hashFile(destination, name, counter, &whole);
             if (pieceHash) file.lines.push_back({*pieceHash, name});
             else allThere = false;  // not cut by this call: the call has said why
@@ -89,7 +89,7 @@ std::optional<std::vector<piecefile::fs::HeldInput>> holdSet(const std::wstring&
   std::vector<piecefile::fs::HeldInput> held;
   Sha256 all;
   for (int index = 1; index <= join.set.count; ++index) {
-    const std::wstring name = pieceName(join.set, index);
+    const std::wstring name = join.set.pieceName(index);
     auto piece = hold(source, name, true);
     const auto hash = piece ? hashHeld(*piece, counter, &all) : std::nullopt;
     const std::string* line = join.checks.file ? join.checks.file->find(name) : nullptr;

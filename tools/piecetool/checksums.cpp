@@ -50,14 +50,6 @@ bool isHex(const std::string& text) {
   return true;
 }
 
-std::wstring fromUtf8(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
-  return wide;
-}
-
 }  // namespace
 
 const std::string* ChecksumFile::find(const std::wstring& name) const {

@@ -45,6 +45,14 @@ std::string toUtf8(const std::wstring& text) {
   return bytes;
 }
 
+std::wstring fromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+  return wide;
+}
+
 std::wstring fromAnsi(const std::string& text) {
   auto wide = piecefile::fs::textFromAnsi(text);
   if (!wide) throw std::bad_alloc();

@@ -106,9 +106,8 @@ void reportDivide(const Snapshot& before, std::int32_t pieceSize) {
     const piecefile::ThreeDigits countText(static_cast<int>(count));
     bool done = true;
     for (std::uint64_t index = 1; index <= count && done; ++index) {
-      auto pieceName = piecefile::buildPieceName(parts.stem, countText.view(), static_cast<int>(index), parts.tail);
-      if (!pieceName) throw std::bad_alloc();
-      const FileEntry* made = madeByCall(destinationBefore, destination, std::wstring(pieceName->view()));
+      const FileEntry* made =
+          madeByCall(destinationBefore, destination, pieceName(parts.stem, countText.view(), static_cast<int>(index), parts.tail));
       const std::uint64_t expected = index < count ? piece : size - (count - 1) * piece;
       done = made != nullptr && made->size == expected;
     }

@@ -15,6 +15,14 @@ std::wstring threeDigits(int value) {
   return std::wstring(digits.view());
 }
 
+std::wstring pieceName(std::wstring_view stem, std::wstring_view countText, int index, std::wstring_view tail) {
+  auto name = piecefile::buildPieceName(stem, countText, index, tail);
+  if (!name) throw std::bad_alloc();
+  return std::wstring(name->view());
+}
+
+std::wstring PieceSet::pieceName(int index) const { return piecetool::pieceName(stem, countText, index, tail); }
+
 std::vector<int> PieceSet::missing() const {
   std::vector<int> missing;
   for (int index = 1; index <= count; ++index) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "directories.h"
@@ -16,6 +17,7 @@ struct PieceSet {
   std::map<int, std::uint64_t> sizes;  // index -> size of every piece 1..count present, empty ones included
 
   std::wstring outputName() const { return stem + tail; }
+  std::wstring pieceName(int index) const;  // "movie." "003" "002" "avi"
   // The set's piece names with the index left open: "movie.003nnnavi".
   std::wstring pattern() const { return stem + countText + L"nnn" + tail; }
   std::vector<int> missing() const;  // 1..count not present or empty: ASSEMBLEFILE does not see empty files
@@ -50,5 +52,8 @@ Sets findSets(const std::vector<FileEntry>& entries);
 
 // "7" -> "007", as in piece names.
 std::wstring threeDigits(int value);
+
+// The name of piece index of a set, by the library's own piece-name code.
+std::wstring pieceName(std::wstring_view stem, std::wstring_view countText, int index, std::wstring_view tail);
 
 }  // namespace piecetool

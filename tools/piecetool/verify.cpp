@@ -14,10 +14,6 @@ constexpr std::size_t kSuffixLength = 7;
 
 }  // namespace
 
-std::wstring pieceName(const PieceSet& set, int index) {
-  return set.stem + set.countText + threeDigits(index) + set.tail;
-}
-
 SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCounter counter) {
   SetChecks checks;
   checks.file = readChecksumFile(directory, checksumFileName(set.outputName()));
@@ -25,14 +21,14 @@ SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCo
   std::vector<int> listed;
   for (const auto& [index, size] : set.sizes) {
     if (size == 0) continue;
-    if (checks.file->find(pieceName(set, index)) == nullptr) checks.unlisted.push_back(index);
+    if (checks.file->find(set.pieceName(index)) == nullptr) checks.unlisted.push_back(index);
     else listed.push_back(index);
   }
   // Every other piece on a second thread.
   std::vector<int> damaged[2];
   auto checkEvery = [&](std::size_t first) {
     for (std::size_t at = first; at < listed.size(); at += 2) {
-      const std::wstring name = pieceName(set, listed[at]);
+      const std::wstring name = set.pieceName(listed[at]);
       const auto actual = hashFile(directory, name, counter);
       if (!actual || *actual != *checks.file->find(name)) damaged[first].push_back(listed[at]);
     }

@@ -11,9 +11,6 @@
 
 namespace piecetool {
 
-// The name of piece index of set: "movie." "003" "002" "avi".
-std::wstring pieceName(const PieceSet& set, int index);
-
 struct SetChecks {
   std::optional<ChecksumFile> file;  // OUTPUT.sha256 in the set's directory, when there is one
   std::vector<int> damaged;          // present pieces whose bytes differ from their line

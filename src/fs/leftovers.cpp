@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "base/list.h"
+#include "fs/attributes.h"
+#include "fs/filled_text.h"
 #include "fs/handle.h"
 #include "fs/temporary_name.h"
 
@@ -15,7 +17,7 @@ namespace {
 // Opened for deletion with no sharing: this fails while anybody else holds the entry, and
 // while it is open nobody else can open it (a call that is making it tries another name).
 UniqueFile takeOver(const Path& path, bool isDirectory) noexcept {
-  const DWORD access = DELETE | (isDirectory ? FILE_LIST_DIRECTORY | SYNCHRONIZE : 0);
+  const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (isDirectory ? FILE_LIST_DIRECTORY | SYNCHRONIZE : 0);
   const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (isDirectory ? FILE_FLAG_BACKUP_SEMANTICS : 0);
   return UniqueFile(CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, flags, nullptr));
 }
@@ -23,6 +25,35 @@ UniqueFile takeOver(const Path& path, bool isDirectory) noexcept {
 bool deleteThrough(UniqueFile& file) noexcept {
   const bool marked = markForDeletion(file.get());
   return file.reset() && marked;
+}
+
+// Where the entry held by handle is, as Windows names it: every link on the way followed
+// and every name in the letter case it is stored in. Empty when it cannot be told.
+Result<Text> finalPathOf(RawHandle handle) noexcept {
+  return filledText([&](DWORD room, wchar_t* into) {
+    return GetFinalPathNameByHandleW(handle, into, room, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
+}
+
+Result<Text> inside(TextView directory, TextView name) noexcept {
+  const bool separated = !directory.empty() && directory.back() == L'\\';
+  return join({directory, separated ? TextView() : TextView(L"\\"), name});
+}
+
+// Whether the entry held by handle is the one a listing showed at expected (its final
+// path): the same kind, no link, marked where a mark is asked for, and at exactly that
+// path. Under Wine a link is opened as what it points at, and the open of a name that has
+// just gone may fall back to another letter case; either shows as another final path. A
+// look that fails proves nothing.
+Result<bool> isTheListedEntry(RawHandle handle, TextView expected, bool isDirectory, bool marked) noexcept {
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+  if ((basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  if (((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isDirectory) return false;
+  if (marked && !carriesOurMark(basic.FileAttributes)) return false;
+  auto final = finalPathOf(handle);
+  if (!final) return final.status().failure();
+  return !final->empty() && final->view() == expected;
 }
 
 bool isDotEntry(TextView name) noexcept { return name == L"." || name == L".."; }
@@ -34,7 +65,7 @@ bool endsTheListing(DWORD error, bool first) noexcept {
 
 // The names in the directory held by handle, read through that handle (any other listing
 // would have to open it again, which its holding forbids). False when anything in it is
-// not a temporary file of ours, or it cannot be read.
+// not a temporary file of ours (a directory, a link, another name), or it cannot be read.
 Result<bool> onlyTemporaryFiles(RawHandle handle, List<Text>& names) noexcept {
   constexpr std::size_t kBufferBytes = 16 * 1024;
   void* buffer = std::malloc(kBufferBytes);
@@ -49,7 +80,9 @@ Result<bool> onlyTemporaryFiles(RawHandle handle, List<Text>& names) noexcept {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       const TextView name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
       if (!isDotEntry(name)) {
-        if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isTemporaryName(name)) ours = false;
+        if ((entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            !isTemporaryName(name))
+          ours = false;
         Text copy;
         if (ours && (!copy.append(name) || !names.push(std::move(copy)))) {
           std::free(buffer);
@@ -65,35 +98,85 @@ Result<bool> onlyTemporaryFiles(RawHandle handle, List<Text>& names) noexcept {
   return ours && ended;
 }
 
+// The temporary files in a scratch directory held as held (at path, its final path being
+// where), each taken over and proven to be the file listed; nothing is deleted yet, so
+// that the directory is emptied only when all of them can go. False when one cannot.
+Result<bool> takeOverContents(RawHandle held, const Path& path, TextView where, List<UniqueFile>& files) noexcept {
+  List<Text> names;
+  auto ours = onlyTemporaryFiles(held, names);
+  if (!ours || !*ours) return ours;
+  auto scratch = Directory::verbatim(path.text());
+  if (!scratch) return scratch.status().failure();
+  if (!files.reserve(names.size())) return FailureKind::OutOfMemory;
+  for (const Text& name : names) {
+    auto filePath = Path::of(*scratch, name);
+    if (!filePath) return filePath.status().failure();
+    auto expected = inside(where, name);
+    if (!expected) return expected.status().failure();
+    UniqueFile file = takeOver(*filePath, false);
+    if (!file) return false;  // held after all: it stays
+    // Ours by where they are: temporaries in a scratch directory carry no mark of their own.
+    auto proven = isTheListedEntry(file.get(), *expected, false, false);
+    if (!proven || !*proven) return proven;
+    (void)files.push(std::move(file));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool isLeftoverName(TextView name, bool isDirectory) noexcept {
   return isTemporaryName(name, isDirectory ? TemporaryNames::Kind::ScratchDirectory : TemporaryNames::Kind::File);
 }
 
-Status reclaimLeftover(const Directory& directory, TextView name, bool isDirectory) noexcept {
-  if (!isLeftoverName(name, isDirectory)) return Status();
-  auto path = Path::of(directory, name);
+bool mayBeLeftover(TextView name, std::uint32_t attributes) noexcept {
+  return carriesOurMark(attributes) && (attributes & kReparsePoint) == 0 &&
+         isLeftoverName(name, (attributes & kDirectory) != 0);
+}
+
+Result<TextView> Reclaimer::where() noexcept {
+  if (!looked_) {
+    looked_ = true;
+    auto self = Path::of(*directory_, L"");
+    if (!self) return self.status().failure();
+    if (self->usable() && !self->isDevice()) {
+      UniqueFile handle(CreateFileW(self->c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (handle) {
+        auto final = finalPathOf(handle.get());
+        if (!final) return final.status().failure();
+        where_ = std::move(*final);
+      }
+    }
+  }
+  return where_.view();
+}
+
+Status Reclaimer::reclaim(TextView name, std::uint32_t attributes) noexcept {
+  if (!mayBeLeftover(name, attributes)) return Status();
+  const bool isDirectory = (attributes & kDirectory) != 0;
+  auto where = this->where();
+  if (!where) return where.status();
+  if (where->empty()) return Status();
+  auto path = Path::of(*directory_, name);
   if (!path) return path.status();
   if (!path->usable() || path->isDevice()) return Status();
+  auto expected = inside(*where, name);
+  if (!expected) return expected.status();
+
   UniqueFile entry = takeOver(*path, isDirectory);
   if (!entry) return Status();
-  if (!isDirectory) {
-    (void)deleteThrough(entry);
-    return Status();
-  }
-
-  List<Text> inside;
-  auto ours = onlyTemporaryFiles(entry.get(), inside);
-  if (!ours) return ours.status();
-  if (!*ours) return Status();
-  auto scratch = Directory::verbatim(path->text());
-  if (!scratch) return scratch.status().failure();
-  for (const Text& file : inside) {
-    auto filePath = Path::of(*scratch, file);
-    if (!filePath) return filePath.status();
-    UniqueFile temporary = takeOver(*filePath, false);
-    if (!temporary || !deleteThrough(temporary)) return Status();  // held after all: it stays
+  auto proven = isTheListedEntry(entry.get(), *expected, isDirectory, true);
+  if (!proven) return proven.status();
+  if (!*proven) return Status();
+  if (isDirectory) {
+    List<UniqueFile> files;
+    auto emptied = takeOverContents(entry.get(), *path, *expected, files);
+    if (!emptied) return emptied.status();
+    if (!*emptied) return Status();
+    for (UniqueFile& file : files)
+      if (!deleteThrough(file)) return Status();  // the directory stays for a later call
   }
   (void)deleteThrough(entry);
   return Status();

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "base/failure.h"
 #include "base/text.h"
 #include "fs/path.h"
@@ -8,19 +10,43 @@ namespace piecefile::fs {
 // What a call leaves in a destination when it ends without cleaning up (killed, or the
 // machine stopped): its scratch directory with a temporary output in it, or a temporary
 // output made in the destination itself. Both are named exactly as TemporaryNames makes
-// names (fs/temporary_name.h).
+// names (fs/temporary_name.h) and carry the library's mark (fs/attributes.h); the
+// temporaries inside a scratch directory are ours by where they are.
 
 // Whether an entry of that name and kind is named as the library names a temporary file
 // (a file) or a scratch directory (a directory).
 bool isLeftoverName(TextView name, bool isDirectory) noexcept;
 
-// Removes the entry name of directory if it is a leftover: a temporary file that nobody
-// holds, or a scratch directory that nobody holds and that holds nothing but such files.
-// A running call holds its scratch directory and its temporary file from the moment they
-// are made, so its work is never touched; anything else (a directory of that name with
-// anything else in it) is not ours and stays. A leftover that cannot be removed now is
-// tried again by a later call, so nothing but a memory shortage is reported.
-Status reclaimLeftover(const Directory& directory, TextView name, bool isDirectory) noexcept;
+// Whether an entry, as a listing shows it (name and attributes), may be a leftover: named
+// as ours, carrying our mark, and no link. Only such entries are ever looked at further.
+bool mayBeLeftover(TextView name, std::uint32_t attributes) noexcept;
+
+// Reclaims the leftovers of one directory as its listing meets them. A name and a mark
+// are no proof on their own: an entry is deleted only through a handle that holds it
+// with no sharing and shows, through that same handle, that it is the very entry listed
+// (its final path is the listed name in this directory, exactly, so neither a link nor a
+// look-alike in another letter case), of the kind listed, no link, and marked; a scratch
+// directory only when it holds nothing but temporary files, each proven the same way. A
+// running call holds its scratch directory and its temporary file from the moment they are
+// made, so its work is never touched. What cannot be proven stays; a leftover that cannot
+// be removed now is tried again by a later call, so nothing but a memory shortage is
+// reported.
+class Reclaimer {
+ public:
+  // directory must outlive the Reclaimer.
+  explicit Reclaimer(const Directory& directory) noexcept : directory_(&directory) {}
+
+  Status reclaim(TextView name, std::uint32_t attributes) noexcept;
+
+ private:
+  // The directory's own final path, looked up on the first entry that may be a leftover;
+  // empty when it cannot be known (and then nothing is reclaimed).
+  Result<TextView> where() noexcept;
+
+  const Directory* directory_;
+  Text where_;
+  bool looked_ = false;
+};
 
 // Whether the entry is in use now: held by a call that is still running.
 bool leftoverInUse(const Directory& directory, TextView name, bool isDirectory) noexcept;

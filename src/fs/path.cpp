@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "fs/last_error.h"
+#include "fs/filled_text.h"
 
 namespace piecefile::fs {
 
@@ -15,30 +15,6 @@ constexpr TextView kNativePrefix = L"\\??\\";
 constexpr TextView kLongUncPrefix = L"\\\\?\\UNC\\";
 constexpr TextView kDevicePrefix = L"\\\\.\\";
 constexpr TextView kUncPrefix = L"\\\\";
-
-// The text a Win32 call of the GetFullPathNameW kind fills: given room for `room` units, it
-// writes them and says how many (terminator excluded), or says the room it needs
-// (terminator included), or 0 on failure. An empty text when it fails, or when the answer
-// keeps growing (the current directory changing under us).
-template <typename Fill>
-Result<Text> filledText(Fill&& fill) noexcept {
-  Text filled;
-  DWORD capacity = MAX_PATH;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (!filled.resize(capacity)) return FailureKind::OutOfMemory;
-    const DWORD length = fill(capacity + 1, filled.data());
-    if (length == 0) {
-      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
-      return Text();
-    }
-    if (length <= capacity) {
-      if (!filled.resize(length)) return FailureKind::OutOfMemory;
-      return filled;
-    }
-    capacity = length;
-  }
-  return Text();
-}
 
 // GetFullPathNameW of text, or an empty text when Win32 cannot make one.
 Result<Text> fullPathName(const Text& text) noexcept {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "fs/attributes.h"
 #include "fs/last_error.h"
 #include "fs/temporary_name.h"
 
@@ -12,8 +13,10 @@ namespace {
 // Others may look into the directory and make files in it, but not delete or rename it.
 // (A handle with no access to the contents would take no part in sharing at all.) A link
 // put in the new directory's place before it is held is never followed: it is refused.
+// Once held, it is marked as ours through the same handle, so that a later call may take
+// it for a leftover should this one be stopped; unheld and unmarked, nobody reclaims it.
 UniqueFile holdDirectory(const Path& path) noexcept {
-  UniqueFile holder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  UniqueFile holder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   FILE_BASIC_INFO basic;
@@ -21,6 +24,14 @@ UniqueFile holdDirectory(const Path& path) noexcept {
                  (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
     holder.reset();
     SetLastError(ERROR_SHARING_VIOLATION);  // not ours: the next name
+    return holder;
+  }
+  if (holder) {
+    // Times of 0 stay as they are. A file system that keeps no such attributes leaves the
+    // directory unmarked: then it is never reclaimed, which costs room, never a file.
+    FILE_BASIC_INFO marked{};
+    marked.FileAttributes = basic.FileAttributes | kOurMark;
+    (void)SetFileInformationByHandle(holder.get(), FileBasicInfo, &marked, sizeof marked);
   }
   return holder;
 }
@@ -41,8 +52,9 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
       if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return lastFailure(FailureKind::FCreateError);
     }
-    // Until it is held, another call may take the new, empty directory for a leftover and
-    // reclaim it; then it is gone, or held by that call, and the next name is tried.
+    // Until it is held and marked, no call takes the new directory for a leftover; but an
+    // older release's, or a stranger, may remove it or put something in its place: then it
+    // is gone, or not ours, and the next name is tried.
     UniqueFile holder = holdDirectory(*path);
     if (!holder) {
       const DWORD error = GetLastError();

@@ -15,7 +15,9 @@ namespace piecefile::fs {
 //
 // It is held open, without delete sharing, from just after it is made until it is
 // removed: while its call runs, nobody can remove or rename it, and a later call that
-// finds it cannot take it for a leftover (see fs/leftovers.h).
+// finds it cannot take it for a leftover (see fs/leftovers.h). It carries the library's
+// mark (fs/attributes.h), set through the handle that holds it: what a stopped call leaves
+// is told from a directory of the same name that somebody else made by that mark.
 class ScratchDirectory {
  public:
   // EFCreateError when no directory can be made in parent.

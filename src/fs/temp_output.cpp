@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "fs/attributes.h"
 #include "fs/last_error.h"
 #include "fs/temporary_name.h"
 
@@ -19,20 +20,32 @@ constexpr std::size_t kLongPrefixLength = 4;
 
 }  // namespace
 
-TempOutput::TempOutput(UniqueFile file, Path path) noexcept : file_(std::move(file)), path_(std::move(path)) {}
+TempOutput::TempOutput(UniqueFile file, Path path, bool marked) noexcept
+    : file_(std::move(file)), path_(std::move(path)), marked_(marked) {}
 
 TempOutput::TempOutput(TempOutput&& other) noexcept
-    : file_(std::move(other.file_)), path_(std::move(other.path_)), committed_(other.committed_) {}
+    : file_(std::move(other.file_)),
+      path_(std::move(other.path_)),
+      marked_(other.marked_),
+      committed_(other.committed_) {}
 
-Result<TempOutput> TempOutput::create(const Directory& directory) noexcept {
+Result<TempOutput> TempOutput::create(const Directory& directory) noexcept { return createMarked(directory, true); }
+
+Result<TempOutput> TempOutput::createIn(const ScratchDirectory& scratch) noexcept {
+  return createMarked(scratch.directory(), false);
+}
+
+Result<TempOutput> TempOutput::createMarked(const Directory& directory, bool marked) noexcept {
   TemporaryNames names(TemporaryNames::Kind::File);
+  // The mark is set as the file is made, so that no moment passes without it.
+  const DWORD attributes = marked ? kOurMark : FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 64; ++attempt) {
     auto path = Path::of(directory, names.next());
     if (!path) return path.status().failure();
     if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
     UniqueFile file(CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file) return TempOutput(std::move(file), std::move(*path));
+                                attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file) return TempOutput(std::move(file), std::move(*path), marked);
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return lastFailure(FailureKind::FCreateError);
   }
@@ -59,13 +72,23 @@ Status TempOutput::write(const void* data, std::size_t length) noexcept {
   return Status();
 }
 
-Status TempOutput::flush() noexcept {
-  if (!FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
+Status TempOutput::complete(bool durable) noexcept {
+  if (marked_) {
+    // What a new file has; times of 0 stay as they are.
+    FILE_BASIC_INFO plain{};
+    plain.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &plain, sizeof plain))
+      return lastFailure(FailureKind::FCreateError);
+    marked_ = false;
+  }
+  if (durable && !FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
   return Status();
 }
 
 Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace) noexcept {
-  if (!target.usable() || target.isDevice()) return FailureKind::FCreateError;
+  // A file that still carries the mark must never take a name: a later call would take it
+  // for a leftover.
+  if (marked_ || !target.usable() || target.isDevice()) return FailureKind::FCreateError;
 
   const TextView name = slice(target.text(), kLongPrefixLength);
   const std::size_t nameBytes = (kNativePrefix.size() + name.size()) * sizeof(wchar_t);

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "fs/handle.h"
 #include "fs/path.h"
+#include "fs/scratch_directory.h"
 
 namespace piecefile::fs {
 
@@ -14,8 +15,13 @@ namespace piecefile::fs {
 // is never touched; if it dies uncommitted, it deletes its file through its own handle.
 class TempOutput {
  public:
+  // A temporary among other people's files: it carries the library's mark
+  // (fs/attributes.h) from the moment it is made until complete(), so that what a stopped
+  // call leaves there can be told from a file of the same name that somebody else made.
   // EFCreateError when no file can be made in the directory.
   static Result<TempOutput> create(const Directory& directory) noexcept;
+  // A temporary in a call's own scratch directory, ours by where it is: no mark.
+  static Result<TempOutput> createIn(const ScratchDirectory& scratch) noexcept;
   ~TempOutput();
   TempOutput(TempOutput&& other) noexcept;
   TempOutput& operator=(TempOutput&&) = delete;
@@ -25,24 +31,29 @@ class TempOutput {
   // Writes every byte, or EWriteError (a full disk shows as a short write first).
   Status write(const void* data, std::size_t length) noexcept;
 
-  // Makes the bytes reach the disk, for callers that delete the inputs once the output is
-  // in place; EWriteError when they may not all be stored. It can take seconds, so it comes
-  // before the last look at the final name, never between that look and commit().
-  Status flush() noexcept;
+  // Once every byte is written: drops the mark, and with durable makes the bytes reach the
+  // disk, for callers that delete the inputs once the output is in place. EFCreateError
+  // when the mark stays; EWriteError when the bytes may not all be stored. The flush can
+  // take seconds, so this comes before the last look at the final name, never between that
+  // look and commit().
+  Status complete(bool durable) noexcept;
 
   enum class Commit : unsigned char { Done, NameTaken };
 
   // Renames the file, through its handle, to target, at once. With replace, a file of that
   // name is replaced; without, an existing file stays and the result is NameTaken.
   // EFCreateError when the file cannot take that name (a device, a directory, a file
-  // another program holds open); EWriteError when the file, in place, fails to close.
+  // another program holds open) or still carries the mark (complete() first); EWriteError
+  // when the file, in place, fails to close.
   Result<Commit> commit(const Path& target, bool replace) noexcept;
 
  private:
-  TempOutput(UniqueFile file, Path path) noexcept;
+  TempOutput(UniqueFile file, Path path, bool marked) noexcept;
+  static Result<TempOutput> createMarked(const Directory& directory, bool marked) noexcept;
 
   UniqueFile file_;
   Path path_;
+  bool marked_;
   bool committed_ = false;
 };
 

@@ -32,10 +32,10 @@ Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
   if (!listing) return listing.status().failure();
 
   List<Existing> existing;
+  fs::Reclaimer leftovers(directory);
   fs::DirectoryEntry entry;
   while (listing->next(entry)) {
-    const bool isDirectory = (entry.attributes & fs::kDirectory) != 0;
-    const Status reclaimed = fs::reclaimLeftover(directory, entry.name, isDirectory);
+    const Status reclaimed = leftovers.reclaim(entry.name, entry.attributes);
     if (!reclaimed) return reclaimed.failure();
     Existing name{Text(), mayBeReplaced(entry.attributes), false};
     if (!name.name.append(entry.name) || !existing.push(std::move(name))) return FailureKind::OutOfMemory;
@@ -49,14 +49,16 @@ Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
 }
 
 Result<Destination::Target> Destination::target(TextView name) const noexcept {
-  if (name.size() > kMaxNameLength) return FailureKind::FCreateError;
-  // A file of a temporary's name is what a stopped call leaves, and the next call reclaims it.
-  if (fs::isLeftoverName(name, false)) return FailureKind::FCreateError;
   auto path = fs::Path::of(*directory_, name);
   if (!path) return path.status().failure();
   if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
-  // The name the file will have: Win32 drops trailing dots and blanks ("abc." is "abc").
+  // Every rule is judged on the name the file will have: Win32 drops trailing dots and
+  // blanks ("abc." is "abc").
   const TextView named = path->name();
+  if (named.size() > kMaxNameLength) return FailureKind::FCreateError;
+  // A file of a temporary's name could be taken for a leftover by an older release, which
+  // reclaims by name alone.
+  if (fs::isLeftoverName(named, false)) return FailureKind::FCreateError;
   const Existing* at = std::lower_bound(existing_.begin(), existing_.end(), named, [](const Existing& e, TextView n) {
     return fs::compareIgnoringCase(e.name, n) < 0;
   });
@@ -72,7 +74,7 @@ Result<fs::TempOutput> Destination::createOutput() noexcept {
     else if (scratch.status().is(FailureKind::OutOfMemory)) return FailureKind::OutOfMemory;
     else withoutScratch_ = true;
   }
-  return fs::TempOutput::create(scratch_ ? scratch_->directory() : *directory_);
+  return scratch_ ? fs::TempOutput::createIn(*scratch_) : fs::TempOutput::create(*directory_);
 }
 
 void Destination::finish() noexcept {

@@ -74,10 +74,8 @@ Status Destination::writeWholeFile(TextView name, bool durable, Fill&& fill) noe
   const Status filled = fill(*output);
   if (!filled) return filled;
   // The flush can take seconds; the name is looked at only after it.
-  if (durable) {
-    const Status flushed = output->flush();
-    if (!flushed) return flushed;
-  }
+  const Status completed = output->complete(durable);
+  if (!completed) return completed;
   const Status placed = putInPlace(*output, *where);
   if (!placed) return placed;
   return remember(*where);

@@ -220,6 +220,7 @@ TEST(TemporaryOutputs, VanishUnlessCommitted) {
     auto output = TempOutput::create(directoryOf(dir.path()));
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->write("abc", 3));
+    ASSERT_TRUE(output->complete(false));
     auto done = output->commit(pathOf(dir, L"target"), false);
     ASSERT_TRUE(done);
     EXPECT_EQ(*done, TempOutput::Commit::Done);
@@ -228,12 +229,41 @@ TEST(TemporaryOutputs, VanishUnlessCommitted) {
   EXPECT_EQ(readFile(dir / "target"), "abc");
 }
 
+// A temporary among other files carries the library's mark from the moment it is made,
+// and loses it before it takes its name; one in a scratch directory never has it.
+TEST(TemporaryOutputs, AreMarkedAmongOtherFilesUntilComplete) {
+  TestDir dir;
+  const DWORD mark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  auto output = TempOutput::create(directoryOf(dir.path()));
+  ASSERT_TRUE(output);
+  const auto names = testing_support::listNames(dir.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(testing_support::attributesOf(dir / names[0]) & mark, mark);
+  ASSERT_TRUE(output->write("abc", 3));
+  expectFailure(output->commit(pathOf(dir, L"target"), false).status(), FailureKind::FCreateError);
+  ASSERT_TRUE(output->complete(true));
+  EXPECT_EQ(testing_support::attributesOf(dir / names[0]) & mark, 0u);
+  ASSERT_TRUE(output->commit(pathOf(dir, L"target"), false));
+  EXPECT_EQ(testing_support::attributesOf(dir / "target") & mark, 0u);
+  EXPECT_EQ(readFile(dir / "target"), "abc");
+
+  auto scratch = ScratchDirectory::create(directoryOf(dir.path()));
+  ASSERT_TRUE(scratch);
+  auto inside = TempOutput::createIn(*scratch);
+  ASSERT_TRUE(inside);
+  const std::string scratchPath = testing_support::utf8(std::wstring(scratch->directory().text()).substr(4));
+  const auto insideNames = testing_support::listNames(scratchPath);
+  ASSERT_EQ(insideNames.size(), 1u);
+  EXPECT_EQ(testing_support::attributesOf(scratchPath + insideNames[0]) & mark, 0u);
+}
+
 TEST(TemporaryOutputs, ReplaceOnlyWhenAskedAndNeverAFileHeldByOthersOrADevice) {
   TestDir dir;
   writeFile(dir / "target", patternBytes(2, 5));
   auto output = TempOutput::create(directoryOf(dir.path()));
   ASSERT_TRUE(output);
   ASSERT_TRUE(output->write("abc", 3));
+  ASSERT_TRUE(output->complete(false));
 
   auto taken = output->commit(pathOf(dir, L"target"), false);
   ASSERT_TRUE(taken);
@@ -260,11 +290,16 @@ TEST(ScratchDirectories, AreHeldWhileInUseAndNeverAFailureToRemove) {
     ASSERT_TRUE(scratch);
     const auto names = testing_support::listNames(dir.path());
     ASSERT_EQ(names.size(), 1u);
-    // Held: nobody else can remove or rename it, nor take it for a leftover.
+    // Marked as ours, and held: nobody else can remove or rename it, nor take it for a
+    // leftover.
+    const DWORD attributes = testing_support::attributesOf(dir / names[0]);
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0x6u);
     EXPECT_FALSE(RemoveDirectoryA((dir / names[0]).c_str()));
     EXPECT_FALSE(MoveFileA((dir / names[0]).c_str(), (dir / "moved").c_str()));
-    ASSERT_TRUE(reclaimLeftover(directoryOf(dir.path()), wide(names[0]), true));
-    EXPECT_TRUE(leftoverInUse(directoryOf(dir.path()), wide(names[0]), true));
+    const Directory directory = directoryOf(dir.path());
+    Reclaimer leftovers(directory);
+    ASSERT_TRUE(leftovers.reclaim(wide(names[0]), attributes));
+    EXPECT_TRUE(leftoverInUse(directory, wide(names[0]), true));
     expectExactly(dir.path(), names);
   }
   expectExactly(dir.path(), {});  // destruction removes it
@@ -283,46 +318,71 @@ TEST(ScratchDirectories, AreHeldWhileInUseAndNeverAFailureToRemove) {
   EXPECT_TRUE(fileExists(testing_support::utf8(inside.substr(4))));
 }
 
+// Every entry of directory offered for reclaiming, as a destination's listing offers them.
+void reclaimEvery(const Directory& directory) {
+  auto pattern = Path::of(directory, L"*");
+  ASSERT_TRUE(pattern);
+  auto listing = DirectoryListing::open(*pattern);
+  ASSERT_TRUE(listing);
+  Reclaimer leftovers(directory);
+  DirectoryEntry entry;
+  while (listing->next(entry)) ASSERT_TRUE(leftovers.reclaim(entry.name, entry.attributes));
+}
+
 // A leftover is whatever a stopped call left: its scratch directory (with a temporary in
-// it) or a temporary file. Only those, and only when nobody holds them, are removed.
-TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAreReclaimed) {
+// it) or a temporary file, named and marked (hidden and system) as the library names and
+// marks them. Only those, and only when nobody holds them, are removed: a name alone, or
+// a mark alone, is somebody else's file.
+TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAndMarkAreReclaimed) {
   TestDir dir;
   const Directory directory = directoryOf(dir.path());
-  auto makeDirectory = [&](const std::string& name, const std::vector<std::string>& files) {
+  const DWORD mark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  auto makeDirectory = [&](const std::string& name, DWORD attributes, const std::vector<std::string>& files) {
     ASSERT_TRUE(CreateDirectoryA((dir / name).c_str(), nullptr));
     for (const std::string& file : files) writeFile(dir / (name + "\\" + file), patternBytes(3, 100));
+    if (attributes != 0) testing_support::setAttributes(dir / name, attributes);
   };
-  makeDirectory("pfs1a_2b.tmp", {"pf1a_2c.tmp"});        // a stopped call's scratch directory
-  makeDirectory("pfs1a_3b.tmp", {});                      // one stopped before its first output
-  makeDirectory("pfs1a_4b.tmp", {"pf1a_4c.tmp", "mine"}); // holds something not ours
-  makeDirectory("pfs1a_5b.tmp", {});
+  auto makeFile = [&](const std::string& name, DWORD attributes) {
+    writeFile(dir / name, patternBytes(4, 100));
+    if (attributes != 0) testing_support::setAttributes(dir / name, attributes);
+  };
+  makeDirectory("pfs1a_2b.tmp", mark, {"pf1a_2c.tmp"});        // a stopped call's scratch directory
+  makeDirectory("pfs1a_3b.tmp", mark, {});                      // one stopped before its first output
+  makeDirectory("pfs1a_4b.tmp", mark, {"pf1a_4c.tmp", "mine"}); // holds something not ours
+  makeDirectory("pfs1a_5b.tmp", mark, {});
   ASSERT_TRUE(CreateDirectoryA((dir / "pfs1a_5b.tmp\\sub.tmp").c_str(), nullptr));
-  makeDirectory("pfs1A_6b.tmp", {});                      // not a name the library makes
-  makeDirectory("pfsz_6b.tmp", {});
+  makeDirectory("pfs1A_6b.tmp", mark, {});                      // not a name the library makes
+  makeDirectory("pfsz_6b.tmp", mark, {});
   // An older release's scratch directory, never held: it may belong to a running call.
-  makeDirectory("pf1a_7b.tmp", {"pf1a_7c.tmp"});
-  writeFile(dir / "pf2a_1.tmp", patternBytes(4, 100));   // a temporary made in the destination
-  writeFile(dir / "pf2a_2.tmp", patternBytes(5, 100));
-  writeFile(dir / "pf2a_3.tmp.bak", patternBytes(6, 100));
-  makeDirectory("pfs3a_1.tmp", {"pf3a_2.tmp"});
-  writeFile(dir / "pfs4a_1.tmp", patternBytes(7, 10));   // a file of a scratch directory's name
+  makeDirectory("pf1a_7b.tmp", mark, {"pf1a_7c.tmp"});
+  makeFile("pf2a_1.tmp", mark);                                 // a temporary made in the destination
+  makeFile("pf2a_2.tmp", mark);
+  makeFile("pf2a_3.tmp.bak", mark);
+  makeDirectory("pfs3a_1.tmp", mark, {"pf3a_2.tmp"});
+  makeFile("pfs4a_1.tmp", mark);                                // a file of a scratch directory's name
+  // Somebody else's, under the library's names: no mark, or half of it. Leftovers of
+  // releases before the mark look the same, and stay too.
+  makeFile("pf0_0.tmp", 0);
+  makeFile("pf0_1.tmp", FILE_ATTRIBUTE_HIDDEN);
+  makeFile("pf0_2.tmp", FILE_ATTRIBUTE_SYSTEM);
+  makeDirectory("pfs0_0.tmp", 0, {});
+  makeDirectory("pfs0_1.tmp", FILE_ATTRIBUTE_HIDDEN, {"pf1_1.tmp", "pf1_2.tmp"});
 
   {
     ExclusiveLock heldFile(dir / "pf2a_2.tmp");
     ExclusiveLock heldInside(dir / "pfs3a_1.tmp\\pf3a_2.tmp");
-    for (const char* name : {"pfs1a_2b.tmp", "pfs1a_3b.tmp", "pfs1a_4b.tmp", "pfs1a_5b.tmp", "pfs1A_6b.tmp",
-                             "pfsz_6b.tmp", "pf1a_7b.tmp", "pfs3a_1.tmp"})
-      ASSERT_TRUE(reclaimLeftover(directory, wide(name), true)) << name;
-    for (const char* name : {"pf2a_1.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak", "pfs4a_1.tmp"})
-      ASSERT_TRUE(reclaimLeftover(directory, wide(name), false)) << name;
+    reclaimEvery(directory);
     EXPECT_TRUE(leftoverInUse(directory, L"pf2a_2.tmp", false));
     EXPECT_FALSE(leftoverInUse(directory, L"pfs1a_4b.tmp", true));
   }
-  expectExactly(dir.path(), {"pf1a_7b.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak", "pfs1A_6b.tmp", "pfs1a_4b.tmp",
-                             "pfs1a_5b.tmp", "pfs3a_1.tmp", "pfs4a_1.tmp", "pfsz_6b.tmp"});
+  expectExactly(dir.path(), {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pf1a_7b.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak",
+                             "pfs0_0.tmp", "pfs0_1.tmp", "pfs1A_6b.tmp", "pfs1a_4b.tmp", "pfs1a_5b.tmp",
+                             "pfs3a_1.tmp", "pfs4a_1.tmp", "pfsz_6b.tmp"});
   expectExactly(dir / "pfs1a_4b.tmp\\", {"mine", "pf1a_4c.tmp"});
   expectExactly(dir / "pfs3a_1.tmp\\", {"pf3a_2.tmp"});
   expectExactly(dir / "pf1a_7b.tmp\\", {"pf1a_7c.tmp"});
+  expectExactly(dir / "pfs0_1.tmp\\", {"pf1_1.tmp", "pf1_2.tmp"});
+  for (const char* name : {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp"}) EXPECT_TRUE(readFile(dir / name) == patternBytes(4, 100));
 }
 
 TEST(Probes, OnlyAMissingFileOrPathIsAbsent) {

@@ -94,7 +94,9 @@ std::vector<Leftover> leftoversIn(const std::wstring& directory, const std::vect
   auto resolved = piecefile::fs::Directory::resolve(directory);
   if (!resolved) throw std::bad_alloc();
   for (const FileEntry& entry : entries) {
-    if (!piecefile::fs::isLeftoverName(entry.name, entry.isDirectory)) continue;
+    // Named and marked as the library names and marks what it makes; the library reclaims
+    // nothing else, so nothing else is said to be removed.
+    if (!piecefile::fs::mayBeLeftover(entry.name, entry.attributes)) continue;
     Leftover leftover{entry.name, entry.isDirectory, piecefile::fs::leftoverInUse(*resolved, entry.name, entry.isDirectory),
                       entry.size};
     // A running call's scratch directory is not looked into: a listing open as it ends

@@ -87,7 +87,7 @@ void writeChecksumFile(const std::wstring& directory, const std::wstring& name, 
   for (const ChecksumFile::Line& line : file.lines) text += line.hex + "  " + toUtf8(line.name) + "\n";
   const piecefile::fs::Directory where = resolved(directory);
   auto output = piecefile::fs::TempOutput::create(where);
-  if (!output || !output->write(text.data(), text.size()) || !output->flush())
+  if (!output || !output->write(text.data(), text.size()) || !output->complete(true))
     throw std::runtime_error("cannot write " + toUtf8(directory + name));
   auto committed = output->commit(pathIn(where, name), true);
   if (!committed) throw std::runtime_error("cannot write " + toUtf8(directory + name));

@@ -83,7 +83,8 @@ std::vector<FileEntry> listDirectory(const std::wstring& directory) {
   while (listing->next(entry)) {
     if (entry.name == L"." || entry.name == L"..") continue;
     entries.push_back(
-        {std::wstring(entry.name), entry.size, (entry.attributes & piecefile::fs::kDirectory) != 0, entry.lastWrite});
+        {std::wstring(entry.name), entry.size, (entry.attributes & piecefile::fs::kDirectory) != 0, entry.lastWrite,
+         entry.attributes});
   }
   return entries;
 }

@@ -13,6 +13,7 @@ struct FileEntry {
   std::uint64_t size = 0;
   bool isDirectory = false;
   std::uint64_t lastWrite = 0;
+  std::uint32_t attributes = 0;  // as the library's listing gives them (fs/attributes.h)
 };
 
 // A directory argument as the library will take it: trimmed, in UTF-16, made absolute

@@ -44,7 +44,9 @@ std::wstring describe(const PieceSet& set, const SetChecks& checks) {
   if (!checks.damaged.empty()) notes.push_back(indexList(checks.damaged) + L" damaged");
   if (!checks.unlisted.empty())
     notes.push_back(indexList(checks.unlisted) + L" not in " + checksumFileName(set.outputName()));
-  if (checks.file && checks.ok() && !set.sizes.empty()) notes.push_back(L"checksums match");
+  if (!checks.checksums.unreadable.empty())
+    notes.push_back(checksumFileName(set.outputName()) + L" cannot be read: " + checks.checksums.unreadable);
+  if (checks.file() && checks.ok() && !set.sizes.empty()) notes.push_back(L"checksums match");
   if (!set.sameOutputAs.empty())
     notes.push_back(L"same output as " + joined(set.sameOutputAs, L", ") + L": only the first set listed is joined");
   const int present = set.count - static_cast<int>(missing.size());
@@ -73,6 +75,9 @@ std::wstring jsonString(const std::wstring& text) {
   }
   return quoted + L"\"";
 }
+
+// A text, or null where it is empty.
+std::wstring jsonOrNull(const std::wstring& text) { return text.empty() ? L"null" : jsonString(text); }
 
 std::wstring numbers(const std::vector<int>& values) {
   std::vector<std::wstring> parts;
@@ -120,6 +125,7 @@ std::wstring describe(const LoneChecksumFile& lone) {
     case LoneChecksumFile::Whole::Matches: return lone.name + L"  " + lone.wholeName + L" matches it";
     case LoneChecksumFile::Whole::Damaged: return lone.name + L"  " + lone.wholeName + L" damaged";
     case LoneChecksumFile::Whole::Unlisted: return lone.name + L"  has no line for " + lone.wholeName;
+    case LoneChecksumFile::Whole::Unreadable: return lone.name + L"  cannot be read: " + lone.unreadable;
     case LoneChecksumFile::Whole::Missing: break;
   }
   return lone.name + L"  none of its pieces are here, nor " + lone.wholeName;
@@ -130,6 +136,7 @@ const wchar_t* jsonState(const LoneChecksumFile& lone) {
     case LoneChecksumFile::Whole::Matches: return L"matches";
     case LoneChecksumFile::Whole::Damaged: return L"damaged";
     case LoneChecksumFile::Whole::Unlisted: return L"unlisted";
+    case LoneChecksumFile::Whole::Unreadable: return L"unreadable";
     case LoneChecksumFile::Whole::Missing: break;
   }
   return L"missing";
@@ -172,8 +179,9 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
                    L", \"sizes\": {" + joined(sizes, L", ") + L"}, \"tooLarge\": " + numbers(set.tooLarge()) +
                    L", \"complete\": " + (set.complete() ? L"true" : L"false") + L", \"sizeProblems\": [" +
                    joined(problems, L", ") + L"], \"sameOutputAs\": [" + joined(sameOutput, L", ") +
-                   L"], \"checksums\": " + (checks.file ? L"true" : L"false") + L", \"damaged\": " +
-                   numbers(checks.damaged) + L", \"unlisted\": " + numbers(checks.unlisted) + L"}");
+                   L"], \"checksums\": " + (checks.file() ? L"true" : L"false") + L", \"checksumProblem\": " +
+                   jsonOrNull(checks.checksums.unreadable) + L", \"damaged\": " + numbers(checks.damaged) +
+                   L", \"unlisted\": " + numbers(checks.unlisted) + L"}");
   }
   std::vector<std::wstring> strays;
   for (const Stray& stray : found.strays)
@@ -186,7 +194,7 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
   std::vector<std::wstring> lone;
   for (const LoneChecksumFile& file : findings.lone)
     lone.push_back(L"    {\"name\": " + jsonString(file.name) + L", \"whole\": " + jsonString(file.wholeName) +
-                   L", \"state\": \"" + jsonState(file) + L"\"}");
+                   L", \"state\": \"" + jsonState(file) + L"\", \"problem\": " + jsonOrNull(file.unreadable) + L"}");
   return L"{\n  \"directory\": " + jsonString(directory) + L",\n  \"ok\": " + (findings.ok() ? L"true" : L"false") +
          L",\n  \"sets\": [" + (sets.empty() ? L"" : L"\n" + joined(sets, L",\n") + L"\n  ") + L"],\n  \"strays\": [" +
          (strays.empty() ? L"" : L"\n" + joined(strays, L",\n") + L"\n  ") + L"],\n  \"leftovers\": [" +

@@ -1,6 +1,8 @@
 #include "checked.h"
 
+#include <exception>
 
+#include "error_words.h"
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
@@ -8,7 +10,6 @@
 #include "together.h"
 
 namespace piecetool {
-
 
 std::vector<PlannedCut> plannedCuts(const std::vector<FileEntry>& source, std::int32_t pieceSize) {
   std::vector<PlannedCut> cuts;
@@ -21,44 +22,63 @@ std::vector<PlannedCut> plannedCuts(const std::vector<FileEntry>& source, std::i
   return cuts;
 }
 
+namespace {
+
+void finishCut(const std::wstring& source, const std::wstring& destination, const PlannedCut& cut, bool deleteSources,
+               ByteCounter counter, std::vector<std::wstring>& problems) {
+  const piecefile::NameParts parts = piecefile::splitName(cut.name);
+  const std::wstring countText = threeDigits(cut.count);
+  Sha256 whole;
+  std::vector<ChecksumLine> lines;
+  bool allThere = true;
+  std::optional<piecefile::fs::HeldInput> input;
+  std::optional<std::string> hash;
+  together(
+      [&] {
+        input = hold(source, cut.name, deleteSources);
+        if (input) hash = hashHeld(*input, counter);
+      },
+      [&] {
+        for (int index = 1; index <= cut.count && allThere; ++index) {
+          const std::wstring name = pieceName(parts.stem, countText, index, parts.tail);
+          const auto pieceHash = hashFile(destination, name, counter, &whole);
+          if (pieceHash) lines.push_back({*pieceHash, name});
+          else allThere = false;  // not cut by this call: the call has said why
+        }
+      });
+  if (!allThere) return;
+  const std::string pieces = whole.finish();
+
+  if (!hash) {
+    problems.push_back(cut.name + L": cannot be read to check its pieces; kept");
+    return;
+  }
+  if (*hash != pieces) {
+    problems.push_back(cut.name + L": its pieces do not hold its bytes; kept, and no checksum file written");
+    return;
+  }
+  lines.push_back({*hash, cut.name});
+  const std::wstring name = checksumFileName(cut.name);
+  std::wstring why;
+  if (!writeChecksumFile(destination, name, formatChecksumLines(lines), why)) {
+    problems.push_back(destination + name + L" cannot be written: " + why +
+                       (deleteSources ? L"; " + cut.name + L" is kept" : std::wstring()));
+    return;
+  }
+  if (deleteSources && !input->remove()) problems.push_back(cut.name + L": checked, but could not be deleted");
+}
+
+}  // namespace
+
 std::vector<std::wstring> finishCuts(const std::wstring& source, const std::wstring& destination,
                                      const std::vector<PlannedCut>& cuts, bool deleteSources, ByteCounter counter) {
   std::vector<std::wstring> problems;
   for (const PlannedCut& cut : cuts) {
-    const piecefile::NameParts parts = piecefile::splitName(cut.name);
-    const std::wstring countText = threeDigits(cut.count);
-    Sha256 whole;
-    ChecksumFile file;
-    bool allThere = true;
-    std::optional<piecefile::fs::HeldInput> input;
-    std::optional<std::string> hash;
-    together(
-        [&] {
-          input = hold(source, cut.name, deleteSources);
-          if (input) hash = hashHeld(*input, counter);
-        },
-        [&] {
-          for (int index = 1; index <= cut.count && allThere; ++index) {
-            const std::wstring name = pieceName(parts.stem, countText, index, parts.tail);
-            const auto pieceHash = hashFile(destination, name, counter, &whole);
-            if (pieceHash) file.lines.push_back({*pieceHash, name});
-            else allThere = false;  // not cut by this call: the call has said why
-          }
-        });
-    if (!allThere) continue;
-    const std::string pieces = whole.finish();
-
-    if (!hash) {
-      problems.push_back(cut.name + L": cannot be read to check its pieces; kept");
-      continue;
+    try {
+      finishCut(source, destination, cut, deleteSources, counter, problems);
+    } catch (const std::exception& failure) {
+      problems.push_back(cut.name + L": not finished: " + exceptionWords(failure) + L"; it is kept");
     }
-    if (*hash != pieces) {
-      problems.push_back(cut.name + L": its pieces do not hold its bytes; kept, and no checksum file written");
-      continue;
-    }
-    file.lines.push_back({*hash, cut.name});
-    writeChecksumFile(destination, checksumFileName(cut.name), file);
-    if (deleteSources && !input->remove()) problems.push_back(cut.name + L": checked, but could not be deleted");
   }
   return problems;
 }
@@ -78,22 +98,31 @@ std::vector<std::wstring> damagedPieces(const std::vector<PlannedJoin>& joins) {
   return damaged;
 }
 
+std::vector<std::wstring> unreadableChecksums(const std::vector<PlannedJoin>& joins) {
+  std::vector<std::wstring> unreadable;
+  for (const PlannedJoin& join : joins)
+    if (!join.checks.checksums.unreadable.empty())
+      unreadable.push_back(join.set.outputName() + L": " + checksumFileName(join.set.outputName()) +
+                           L" cannot be read: " + join.checks.checksums.unreadable);
+  return unreadable;
+}
+
 namespace {
 
-// The pieces of set, held for deletion and read in order, each matching its line where
-// there is a file of lines; pieces gets the hash of them all. Nothing, and a problem, when
-// one cannot be held or read or differs from its line.
+// The pieces of set, held for deletion and read in order, each matching its lines where
+// the checksum file has any; pieces gets the hash of them all. Nothing, and a problem,
+// when one cannot be held or read or differs from a line.
 std::optional<std::vector<piecefile::fs::HeldInput>> holdSet(const std::wstring& source, const PlannedJoin& join,
                                                              ByteCounter counter, std::string& pieces,
                                                              std::vector<std::wstring>& problems) {
   std::vector<piecefile::fs::HeldInput> held;
   Sha256 all;
+  const std::optional<ChecksumFile>& file = join.checks.file();
   for (int index = 1; index <= join.set.count; ++index) {
     const std::wstring name = join.set.pieceName(index);
     auto piece = hold(source, name, true);
     const auto hash = piece ? hashHeld(*piece, counter, &all) : std::nullopt;
-    const std::string* line = join.checks.file ? join.checks.file->find(name) : nullptr;
-    if (!hash || (line != nullptr && *line != *hash)) {
+    if (!hash || (file && file->lists(name) && !file->matches(name, *hash))) {
       problems.push_back(join.set.outputName() + L": " + threeDigits(index) +
                          L" changed since it was joined; the pieces are kept");
       return std::nullopt;
@@ -104,10 +133,10 @@ std::optional<std::vector<piecefile::fs::HeldInput>> holdSet(const std::wstring&
   return held;
 }
 
-// The held pieces are deleted only when together they make the file whose hash is whole.
-bool deleteSet(const PlannedJoin& join, std::optional<std::vector<piecefile::fs::HeldInput>> held,
-               const std::string& pieces, const std::string& whole, const std::vector<std::wstring>& pieceProblems,
-               std::vector<std::wstring>& problems) {
+// Whether the held pieces together make the file whose hash is whole, so that they may go.
+bool piecesMakeWhole(const PlannedJoin& join, const std::optional<std::vector<piecefile::fs::HeldInput>>& held,
+                     const std::string& pieces, const std::string& whole,
+                     const std::vector<std::wstring>& pieceProblems, std::vector<std::wstring>& problems) {
   if (!held) {
     problems.insert(problems.end(), pieceProblems.begin(), pieceProblems.end());
     return false;
@@ -116,10 +145,58 @@ bool deleteSet(const PlannedJoin& join, std::optional<std::vector<piecefile::fs:
     problems.push_back(join.set.outputName() + L": the pieces do not make the joined file; they are kept");
     return false;
   }
+  return true;
+}
+
+bool removePieces(const PlannedJoin& join, std::vector<piecefile::fs::HeldInput>& held,
+                  std::vector<std::wstring>& problems) {
   bool deleted = true;
-  for (piecefile::fs::HeldInput& piece : *held) deleted = static_cast<bool>(piece.remove()) && deleted;
+  for (piecefile::fs::HeldInput& piece : held) deleted = static_cast<bool>(piece.remove()) && deleted;
   if (!deleted) problems.push_back(join.set.outputName() + L": a piece could not be deleted");
   return deleted;
+}
+
+void finishJoin(const std::wstring& source, const std::wstring& destination, const PlannedJoin& join,
+                bool deleteSet, bool sameDirectory, ByteCounter counter, std::vector<std::wstring>& problems) {
+  const std::wstring output = join.set.outputName();
+  const std::wstring name = checksumFileName(output);
+  if (!join.checks.checksums.unreadable.empty()) {  // joined only with --force
+    problems.push_back(output + L": not checked, since " + name + L" cannot be read (" +
+                       join.checks.checksums.unreadable + L"); its pieces are kept");
+    return;
+  }
+  const std::optional<ChecksumFile>& file = join.checks.file();
+  if (!file && !deleteSet) return;
+  std::optional<std::string> whole;
+  // The pieces are held, and read again, while the joined file is read.
+  std::optional<std::vector<piecefile::fs::HeldInput>> held;
+  std::string pieces;
+  std::vector<std::wstring> pieceProblems;
+  together([&] { whole = hashFile(destination, output, counter); },
+           [&] {
+             if (deleteSet) held = holdSet(source, join, counter, pieces, pieceProblems);
+           });
+  if (!whole) return;  // not joined: the call has said why
+  if (file && !file->matches(output, *whole)) {
+    problems.push_back(output + L": the joined file does not match " + name + L"; its pieces are kept");
+    return;
+  }
+  const bool mayDelete = deleteSet && piecesMakeWhole(join, held, pieces, *whole, pieceProblems, problems);
+  if (!file || sameDirectory) {
+    if (mayDelete) removePieces(join, *held, problems);
+    return;
+  }
+  // The checksum file beside the joined file first: the pieces go only once their
+  // checksums are in place with it.
+  std::wstring why;
+  if (!writeChecksumFile(destination, name, file->text, why)) {
+    problems.push_back(destination + name + L" cannot be written: " + why +
+                       (deleteSet ? L"; the pieces of " + output + L" are kept" : std::wstring()));
+    return;
+  }
+  if (!mayDelete || !removePieces(join, *held, problems)) return;
+  if (!removeChecksumFile(source, name, file->text, why))
+    problems.push_back(name + L": copied beside " + output + L", but not deleted: " + why);
 }
 
 }  // namespace
@@ -129,33 +206,10 @@ std::vector<std::wstring> finishJoins(const std::wstring& source, const std::wst
                                       bool sameDirectory, ByteCounter counter) {
   std::vector<std::wstring> problems;
   for (const PlannedJoin& join : joins) {
-    if (!join.checks.file && !deletePieces) continue;
-    const std::wstring output = join.set.outputName();
-    std::optional<std::string> whole;
-    // The pieces are held, and read again, while the joined file is read.
-    std::optional<std::vector<piecefile::fs::HeldInput>> held;
-    std::string pieces;
-    std::vector<std::wstring> pieceProblems;
-    together([&] { whole = hashFile(destination, output, counter); },
-             [&] {
-               if (deletePieces) held = holdSet(source, join, counter, pieces, pieceProblems);
-             });
-    if (!whole) continue;  // not joined: the call has said why
-    if (join.checks.file) {
-      const std::string* line = join.checks.file->find(output);
-      if (line == nullptr || *line != *whole) {
-        problems.push_back(output + L": the joined file does not match " + checksumFileName(output) +
-                           L"; its pieces are kept");
-        continue;
-      }
-    }
-    const bool deleted = deletePieces && deleteSet(join, std::move(held), pieces, *whole, pieceProblems, problems);
-    if (!join.checks.file || sameDirectory) continue;
-    const std::wstring name = checksumFileName(output);
-    writeChecksumFile(destination, name, *join.checks.file);
-    if (deleted) {
-      auto old = hold(source, name, true);
-      if (!old || !old->remove()) problems.push_back(name + L": copied beside " + output + L", but could not be deleted");
+    try {
+      finishJoin(source, destination, join, deletePieces, sameDirectory, counter, problems);
+    } catch (const std::exception& failure) {
+      problems.push_back(join.set.outputName() + L": not finished: " + exceptionWords(failure));
     }
   }
   return problems;

@@ -2,116 +2,149 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <memory>
-#include <stdexcept>
-
-#include "fs/path.h"
+#include "error_words.h"
+#include "fs/attributes.h"
+#include "fs/handle.h"
+#include "fs/probe.h"
 #include "fs/temp_output.h"
-#include "output.h"
-#include "sha256.h"
-#include "together.h"
+#include "hashing.h"
+#include "paths.h"
 
 namespace piecetool {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Far more than the lines of 999 pieces: anything larger is not a checksum file of a cut.
+constexpr std::uint64_t kSizeLimit = std::uint64_t{16} << 20;
 
-piecefile::fs::Directory resolved(const std::wstring& directory) {
-  auto resolvedDirectory = piecefile::fs::Directory::resolve(directory);
-  if (!resolvedDirectory) throw std::bad_alloc();
-  return std::move(*resolvedDirectory);
+// The words for the error of the Win32 call that just failed, where it set one.
+std::wstring lastErrorWords(const wchar_t* otherwise) {
+  const DWORD error = GetLastError();
+  return error != ERROR_SUCCESS ? errorWords(error) : std::wstring(otherwise);
 }
 
-piecefile::fs::Path pathIn(const piecefile::fs::Directory& directory, const std::wstring& name) {
-  auto path = piecefile::fs::Path::of(directory, name);
-  if (!path) throw std::bad_alloc();
-  return std::move(*path);
-}
-
-}  // namespace
-
-std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, const std::wstring& name, bool forDeletion) {
-  auto input = piecefile::fs::HeldInput::open(pathIn(resolved(directory), name), forDeletion);
-  if (!input) {
-    if (input.status().is(piecefile::FailureKind::OutOfMemory)) throw std::bad_alloc();
-    return std::nullopt;
+bool readAll(HANDLE file, std::string& text, std::wstring& why) {
+  for (std::size_t at = 0; at < text.size();) {
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(text.size() - at);
+    if (!ReadFile(file, &text[at], ask, &got, nullptr)) {
+      why = L"reading it failed: " + errorWords(GetLastError());
+      return false;
+    }
+    if (got == 0) {
+      why = L"it ended before its size was read";
+      return false;
+    }
+    at += got;
   }
-  return std::move(*input);
-}
-
-namespace {
-
-bool isHex(const std::string& text) {
-  if (text.size() != 64) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
 
 }  // namespace
 
-const std::string* ChecksumFile::find(const std::wstring& name) const {
-  for (const Line& line : lines)
-    if (line.name == name) return &line.hex;
-  return nullptr;
+bool ChecksumFile::lists(const std::wstring& name) const {
+  for (const ChecksumLine& line : lines)
+    if (line.name == name) return true;
+  return false;
+}
+
+bool ChecksumFile::matches(const std::wstring& name, const std::string& hash) const {
+  bool listed = false;
+  for (const ChecksumLine& line : lines) {
+    if (line.name != name) continue;
+    if (line.hex != hash) return false;
+    listed = true;
+  }
+  return listed;
 }
 
 std::wstring checksumFileName(const std::wstring& wholeName) { return wholeName + L".sha256"; }
 
-std::optional<ChecksumFile> readChecksumFile(const std::wstring& directory, const std::wstring& name) {
-  auto input = hold(directory, name, false);
-  if (!input || input->size() > (std::uint64_t{16} << 20)) return std::nullopt;
-  std::string text(static_cast<std::size_t>(input->size()), '\0');
-  if (!text.empty() && !input->read(&text[0], text.size())) return std::nullopt;
-  ChecksumFile file;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // "HEX  NAME" (text mode) or "HEX *NAME" (binary mode), as sha256sum writes them.
-    if (line.size() < 67 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) continue;
-    const std::string hex = line.substr(0, 64);
-    if (!isHex(hex)) continue;
-    file.lines.push_back({hex, fromUtf8(line.substr(66))});
+ChecksumLookup readChecksumFile(const std::wstring& directory, const std::wstring& name) {
+  const piecefile::fs::Path path = pathIn(directory, name);
+  if (!path.usable()) return {std::nullopt, L"Windows cannot make a path of its name"};
+  // Backup semantics open a directory too, so that one in the file's place is named as such.
+  piecefile::fs::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+    if (error == ERROR_SHARING_VIOLATION)
+      return {std::nullopt, L"another program has it open and may be changing it"};
+    return {std::nullopt, L"it cannot be opened: " + errorWords(error)};
   }
-  return file;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return {std::nullopt, L"its name is a device, not a file"};
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file.get(), &information))
+    return {std::nullopt, L"it cannot be looked at: " + errorWords(GetLastError())};
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {std::nullopt, L"it is a directory"};
+  const std::uint64_t size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  if (size > kSizeLimit)
+    return {std::nullopt, L"it is " + std::to_wstring(size) + L" bytes, more than the 16 MiB a checksum file may have"};
+  ChecksumFile read;
+  read.text.resize(static_cast<std::size_t>(size));
+  std::wstring why;
+  if (!readAll(file.get(), read.text, why)) return {std::nullopt, why};
+  read.lines = parseChecksumLines(read.text);
+  return {std::move(read), std::wstring()};
 }
 
-void writeChecksumFile(const std::wstring& directory, const std::wstring& name, const ChecksumFile& file) {
-  std::string text;
-  for (const ChecksumFile::Line& line : file.lines) text += line.hex + "  " + toUtf8(line.name) + "\n";
-  const piecefile::fs::Directory where = resolved(directory);
+namespace {
+
+// Why a finished temporary could not take the name of path.
+std::wstring whyNotRenamed(const piecefile::fs::Path& path, DWORD error) {
+  auto there = piecefile::fs::probe(path);
+  if (there && there->exists && (there->attributes & piecefile::fs::kDirectory) != 0)
+    return L"a directory has that name";
+  if (there && there->exists && (there->attributes & piecefile::fs::kReadOnly) != 0)
+    return L"a read-only file has that name";
+  return error != ERROR_SUCCESS ? errorWords(error) : L"it cannot take that name";
+}
+
+}  // namespace
+
+bool writeChecksumFile(const std::wstring& directory, const std::wstring& name, const std::string& text,
+                       std::wstring& why) {
+  const piecefile::fs::Directory where = resolvedDirectory(directory);
+  const piecefile::fs::Path target = pathIn(directory, name);
+  SetLastError(ERROR_SUCCESS);
   auto output = piecefile::fs::TempOutput::create(where);
-  if (!output || !output->write(text.data(), text.size()) || !output->complete(true))
-    throw std::runtime_error("cannot write " + toUtf8(directory + name));
-  auto committed = output->commit(pathIn(where, name), true);
-  if (!committed) throw std::runtime_error("cannot write " + toUtf8(directory + name));
-}
-
-std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter counter, Sha256* also) {
-  Sha256 hash;
-  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  for (std::uint64_t left = file.size(); left > 0;) {
-    const std::size_t chunk = left < kBufferSize ? static_cast<std::size_t>(left) : kBufferSize;
-    if (!file.read(buffer.get(), chunk)) return std::nullopt;
-    if (also != nullptr) together([&] { also->add(buffer.get(), chunk); }, [&] { hash.add(buffer.get(), chunk); });
-    else hash.add(buffer.get(), chunk);
-    if (counter != nullptr) counter(chunk);
-    left -= chunk;
+  if (!output) {
+    why = L"no file can be made in its directory: " + lastErrorWords(L"Windows gave no reason");
+    return false;
   }
-  return hash.finish();
+  SetLastError(ERROR_SUCCESS);
+  if (!output->write(text.data(), text.size()) || !output->complete(true)) {
+    why = L"writing it failed: " + lastErrorWords(L"Windows gave no reason");
+    return false;
+  }
+  SetLastError(ERROR_SUCCESS);
+  auto committed = output->commit(target, true);
+  if (!committed || *committed != piecefile::fs::TempOutput::Commit::Done) {
+    why = whyNotRenamed(target, GetLastError());
+    return false;
+  }
+  return true;
 }
 
-std::optional<std::string> hashFile(const std::wstring& directory, const std::wstring& name, ByteCounter counter,
-                                    Sha256* also) {
-  auto input = hold(directory, name, false);
-  if (!input) return std::nullopt;
-  return hashHeld(*input, counter, also);
+bool removeChecksumFile(const std::wstring& directory, const std::wstring& name, const std::string& text,
+                        std::wstring& why) {
+  SetLastError(ERROR_SUCCESS);
+  auto held = hold(directory, name, true);
+  if (!held) {
+    why = L"it cannot be held for deletion: " + lastErrorWords(L"it is not a file");
+    return false;
+  }
+  std::string now(static_cast<std::size_t>(held->size() == text.size() ? text.size() : 0), '\0');
+  if (held->size() != text.size() || (!now.empty() && !held->read(&now[0], now.size())) || now != text) {
+    why = L"it changed since it was read, so it is kept";
+    return false;
+  }
+  if (!held->remove()) {
+    why = L"deleting it failed";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace piecetool

@@ -1,56 +1,51 @@
 #pragma once
 // The checksum file of a cut: NAME.sha256 beside the pieces, named after the file, in the
-// format of sha256sum (lowercase hex, two spaces, the name, in UTF-8): one line for each
-// piece, in order, and one for the whole file. `sha256sum -c --ignore-missing` checks it
-// on any platform, beside the pieces or beside the joined file.
-#include <cstdint>
+// format of sha256sum (checksum_format.h): one line for each piece, in order, and one for
+// the whole file. `sha256sum -c --ignore-missing` checks it on any platform, beside the
+// pieces or beside the joined file.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "fs/held_input.h"
+#include "checksum_format.h"
 
 namespace piecetool {
 
-class Sha256;
-
 struct ChecksumFile {
-  struct Line {
-    std::string hex;
-    std::wstring name;
-  };
-  std::vector<Line> lines;
+  std::string text;  // its bytes as read: copied as they are, so that every tool reads the copy as the original
+  std::vector<ChecksumLine> lines;
 
-  // The checksum of name, or nothing when no line names it.
-  const std::string* find(const std::wstring& name) const;
+  // Whether a line names name.
+  bool lists(const std::wstring& name) const;
+  // Whether hash is what every line that names name says, and one does: a name listed
+  // twice must match both lines, as sha256sum -c checks both.
+  bool matches(const std::wstring& name, const std::string& hash) const;
+};
+
+// A checksum file looked for: read, not there, or there but not readable. Only "no such
+// file" is not there: a file that cannot be read is never taken for one without checksums.
+struct ChecksumLookup {
+  std::optional<ChecksumFile> file;
+  std::wstring unreadable;  // why it cannot be read ("it is a directory"); empty when read or not there
+  bool there() const { return file.has_value() || !unreadable.empty(); }
 };
 
 std::wstring checksumFileName(const std::wstring& wholeName);
 
-// The file directory + name, or nothing when there is none or it cannot be read. Lines
-// that are not in the format are left out.
-std::optional<ChecksumFile> readChecksumFile(const std::wstring& directory, const std::wstring& name);
+// directory + name, read while it is held with read sharing only: a viewer that has it
+// open does not matter, a program that may be writing it does.
+ChecksumLookup readChecksumFile(const std::wstring& directory, const std::wstring& name);
 
-// Written whole or not at all: a temporary file that takes the name once it is complete,
-// replacing an older one. Throws when it cannot be written.
-void writeChecksumFile(const std::wstring& directory, const std::wstring& name, const ChecksumFile& file);
+// Written whole or not at all: a temporary file that takes the name once its bytes are on
+// the disk, replacing an older file of that name. False, with why in words, when it cannot
+// be written; the temporary is gone then.
+bool writeChecksumFile(const std::wstring& directory, const std::wstring& name, const std::string& text,
+                       std::wstring& why);
 
-// Told of the bytes as they are read, for the status line.
-using ByteCounter = void (*)(std::uint64_t bytes);
-
-// directory + name held with no sharing (nobody can change, rename or delete it while it
-// is held), with the right to delete it through the same handle when forDeletion; nothing
-// when it cannot be opened.
-std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, const std::wstring& name,
-                                             bool forDeletion);
-
-// The SHA-256 of a file just held: all of its bytes, from its start; with also, every
-// byte goes into that hash too (the whole file of a set of pieces), on a second thread.
-// Nothing when it cannot be read through.
-std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter counter, Sha256* also = nullptr);
-
-// The same for directory + name, held only while it is read.
-std::optional<std::string> hashFile(const std::wstring& directory, const std::wstring& name, ByteCounter counter,
-                                    Sha256* also = nullptr);
+// Deletes directory + name only when it still holds text (the bytes that were copied
+// elsewhere), held with no sharing from that read to the deletion. False, with why, when
+// it stays.
+bool removeChecksumFile(const std::wstring& directory, const std::wstring& name, const std::string& text,
+                        std::wstring& why);
 
 }  // namespace piecetool

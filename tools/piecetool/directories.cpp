@@ -2,29 +2,16 @@
 
 #include <windows.h>
 
-#include <stdexcept>
+#include <new>
 
 #include "boundary/arguments.h"
 #include "fs/attributes.h"
 #include "fs/listing.h"
 #include "fs/path.h"
 #include "fs/probe.h"
+#include "paths.h"
 
 namespace piecetool {
-
-namespace {
-
-// The tool's directories are resolved already (libraryDirectory), so resolving them again
-// gives the same directory.
-piecefile::fs::Path pathOf(const std::wstring& directory, const wchar_t* name) {
-  auto resolved = piecefile::fs::Directory::resolve(directory);
-  if (!resolved) throw std::bad_alloc();
-  auto path = piecefile::fs::Path::of(*resolved, name);
-  if (!path) throw std::bad_alloc();
-  return std::move(*path);
-}
-
-}  // namespace
 
 std::wstring libraryDirectory(const std::string& argument) {
   const std::string_view trimmed = piecefile::trimmedDirectory(argument.c_str());
@@ -65,18 +52,18 @@ bool sameDirectory(const std::wstring& a, const std::wstring& b) {
 
 DirectoryState stateOf(const std::wstring& directory) {
   // With its final "\" a name can only be a directory; without it, it may be a file.
-  auto asDirectory = piecefile::fs::probe(pathOf(directory, L""));
+  auto asDirectory = piecefile::fs::probe(pathIn(directory, L""));
   if (asDirectory && asDirectory->exists && (asDirectory->attributes & piecefile::fs::kDirectory) != 0)
     return DirectoryState::Directory;
   const std::size_t last = directory.find_last_of(L'\\', directory.size() - 2);
   if (last == std::wstring::npos) return DirectoryState::Missing;
   const std::wstring name = directory.substr(last + 1, directory.size() - last - 2);
-  auto asName = piecefile::fs::probe(pathOf(directory.substr(0, last + 1), name.c_str()));
+  auto asName = piecefile::fs::probe(pathIn(directory.substr(0, last + 1), name.c_str()));
   return asName && asName->exists ? DirectoryState::NotADirectory : DirectoryState::Missing;
 }
 
 std::vector<FileEntry> listDirectory(const std::wstring& directory) {
-  auto listing = piecefile::fs::DirectoryListing::open(pathOf(directory, L"*"));
+  auto listing = piecefile::fs::DirectoryListing::open(pathIn(directory, L"*"));
   if (!listing) throw std::bad_alloc();
   std::vector<FileEntry> entries;
   piecefile::fs::DirectoryEntry entry;

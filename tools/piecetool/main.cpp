@@ -14,6 +14,7 @@
 #include "check.h"
 #include "checked.h"
 #include "directories.h"
+#include "error_words.h"
 #include "library.h"
 #include "output.h"
 #include "pieces/divide.h"
@@ -55,7 +56,8 @@ const wchar_t kHelpText[] =
     L"             a line for each piece and one for the whole file), once the\n"
     L"             pieces are checked against the source\n"
     L"  --force    assemble: join sets even where pieces differ from their\n"
-    L"             checksum file (the joined file is still checked)\n"
+    L"             checksum file (the joined file is still checked) or it cannot\n"
+    L"             be read (such a set keeps its pieces)\n"
     L"  --delete   delete each input once its output is safely in place (and,\n"
     L"             with checksums, checked)\n"
     L"  --verbose  list the files the call created and removed, and what it did\n"
@@ -65,11 +67,15 @@ const wchar_t kHelpText[] =
     L"  --help     show this help\n"
     L"\n"
     L"On a console, work that takes more than about two seconds shows a status line.\n"
+    L"Checksum files are read as sha256sum -c reads them (either case of hex, the\n"
+    L"tagged and escaped lines); one that is there but cannot be read is said, never\n"
+    L"taken for none.\n"
     L"Exit status: 0 done (check: every set complete and consistent); 1 the library\n"
     L"reported an error (printed), a check failed (a damaged piece, a joined file\n"
-    L"that differs from its checksum), or check found a problem; 2 bad usage, or a\n"
-    L"directory that does not exist or is not one, or whose name the code page of the\n"
-    L"library cannot hold; 3 piecefile.dll could not be loaded.\n";
+    L"that differs from its checksum, a checksum file that cannot be read or\n"
+    L"written), or check found a problem; 2 bad usage, or a directory that does not\n"
+    L"exist or is not one, or whose name the code page of the library cannot hold;\n"
+    L"3 piecefile.dll could not be loaded.\n";
 
 int usage(const std::wstring& problem) {
   if (!problem.empty()) write(Stream::Err, L"piecetool: " + problem + L"\n");
@@ -122,11 +128,10 @@ struct Work {
   // piecetool found.
   const char* result = nullptr;
   std::vector<std::wstring> problems;
-  bool refused = false;  // damaged pieces: nothing was joined
+  std::vector<std::wstring> refusals;  // why nothing was joined (damaged pieces, a checksum file that cannot be read)
 };
 
-const char* doWork(void* context) {
-  auto& work = *static_cast<Work*>(context);
+void perform(Work& work) {
   const Options& options = *work.options;
   if (work.divide) {
     // With --checksum the sources are deleted here, once their pieces are checked.
@@ -134,23 +139,43 @@ const char* doWork(void* context) {
     const piecefile_int32 flag = options.deleteInputs && !options.checksum ? 1 : 0;
     work.result = work.library->divide(work.source.c_str(), work.destination.c_str(), work.pieceSize, flag);
     work.problems = finishCuts(work.from, work.to, cuts, options.deleteInputs, Progress::count);
-    return work.result;
+    return;
   }
   const std::vector<PlannedJoin> joins = plannedJoins(work.from, work.sourceEntries, Progress::count);
-  work.problems = damagedPieces(joins);
-  if (!work.problems.empty() && !options.force) {
-    work.refused = true;
-    return nullptr;
+  const std::vector<std::wstring> damaged = damagedPieces(joins), unreadable = unreadableChecksums(joins);
+  work.problems = damaged;
+  if (!options.force && (!damaged.empty() || !unreadable.empty())) {
+    work.problems.insert(work.problems.end(), unreadable.begin(), unreadable.end());
+    if (!damaged.empty())
+      work.refusals.push_back(L"nothing was joined: pieces differ from their checksum files (--force joins them)");
+    if (!unreadable.empty())
+      work.refusals.push_back(
+          L"nothing was joined: a checksum file cannot be read, so its pieces cannot be checked (--force joins them "
+          L"unchecked and keeps their pieces)");
+    return;
   }
   bool anyChecksums = false;
-  for (const PlannedJoin& join : joins) anyChecksums = anyChecksums || join.checks.file.has_value();
+  for (const PlannedJoin& join : joins) anyChecksums = anyChecksums || join.checks.checksums.there();
   // Where a set has checksums, the pieces are deleted here, once the joined file is checked.
   const bool deleteHere = options.deleteInputs && anyChecksums;
   const piecefile_int32 flag = options.deleteInputs && !deleteHere ? 1 : 0;
   work.result = work.library->assemble(work.source.c_str(), work.destination.c_str(), flag);
   const auto after = finishJoins(work.from, work.to, joins, deleteHere, work.sameDirectory, Progress::count);
   work.problems.insert(work.problems.end(), after.begin(), after.end());
-  return work.result;
+}
+
+// On the status line's thread, where nothing may be thrown: what stopped the work becomes
+// one more problem.
+const char* doWork(void* context) {
+  auto& done = *static_cast<Work*>(context);
+  try {
+    perform(done);
+  } catch (const std::exception& failure) {
+    done.problems.push_back(L"stopped: " + exceptionWords(failure) + L"; what was not finished is left as it was");
+  } catch (...) {
+    done.problems.push_back(L"stopped: an unexpected failure; what was not finished is left as it was");
+  }
+  return done.result;
 }
 
 // The bytes the work will write and read: the files DIVIDEFILE cuts, or the complete sets
@@ -214,14 +239,12 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
   const std::vector<FileEntry>& entries = before.places.front().entries;
   Progress progress(library.module, bytesOfWork(entries, divide, pieceSize, options), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
-  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, false};
+  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}};
   const char* result = progress.run(doWork, &work);
 
   for (const std::wstring& problem : work.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
-  if (work.refused) {
-    write(Stream::Err, L"piecetool: nothing was joined: pieces differ from their checksum files (--force joins them)\n");
-    return kFailed;
-  }
+  for (const std::wstring& refusal : work.refusals) write(Stream::Err, L"piecetool: " + refusal + L"\n");
+  if (!work.refusals.empty()) return kFailed;
   if (options.verbose) {
     if (divide) reportDivide(before, pieceSize);
     else reportAssemble(before);
@@ -236,10 +259,10 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
 }  // namespace
 }  // namespace piecetool
 
-// wmain: the command line in UTF-16, as typed. The C runtime's 8-bit argv would already
-// have mapped names outside the code page to look-alikes.
-extern "C" int wmain(int argc, wchar_t** argv) {
-  using namespace piecetool;
+namespace piecetool {
+namespace {
+
+int runCommandLine(int argc, wchar_t** argv) {
   std::vector<std::wstring> positional;
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -281,4 +304,35 @@ extern "C" int wmain(int argc, wchar_t** argv) {
   if (options.checksum && command != L"divide") return usage(L"--checksum belongs to divide");
   if (options.force && command != L"assemble") return usage(L"--force belongs to assemble");
   return run(positional, options);
+}
+
+}  // namespace
+}  // namespace piecetool
+
+// wmain: the command line in UTF-16, as typed. The C runtime's 8-bit argv would already
+// have mapped names outside the code page to look-alikes. Nothing is thrown past it: a
+// failure nobody expected (the memory running out) is said, with exit status 1, and never
+// taken for a DLL that cannot be loaded.
+extern "C" int wmain(int argc, wchar_t** argv) {
+  using namespace piecetool;
+  std::wstring why;
+  try {
+    return runCommandLine(argc, argv);
+  } catch (const std::exception& failure) {
+    try {
+      why = exceptionWords(failure);
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  try {
+    write(Stream::Err, L"piecetool: stopped: " + (why.empty() ? std::wstring(L"an unexpected failure") : why) +
+                           L"; what was not finished is left as it was\n");
+  } catch (...) {
+    // No memory even for the message: said without building a text.
+    static const char kStopped[] = "piecetool: stopped: the memory ran out\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStopped, sizeof kStopped - 1, &written, nullptr);
+  }
+  return kFailed;
 }

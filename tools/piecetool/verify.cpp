@@ -16,12 +16,13 @@ constexpr std::size_t kSuffixLength = 7;
 
 SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCounter counter) {
   SetChecks checks;
-  checks.file = readChecksumFile(directory, checksumFileName(set.outputName()));
-  if (!checks.file) return checks;
+  checks.checksums = readChecksumFile(directory, checksumFileName(set.outputName()));
+  if (!checks.file()) return checks;
+  const ChecksumFile& file = *checks.file();
   std::vector<int> listed;
   for (const auto& [index, size] : set.sizes) {
     if (size == 0) continue;
-    if (checks.file->find(set.pieceName(index)) == nullptr) checks.unlisted.push_back(index);
+    if (!file.lists(set.pieceName(index))) checks.unlisted.push_back(index);
     else listed.push_back(index);
   }
   // Every other piece on a second thread.
@@ -30,7 +31,7 @@ SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCo
     for (std::size_t at = first; at < listed.size(); at += 2) {
       const std::wstring name = set.pieceName(listed[at]);
       const auto actual = hashFile(directory, name, counter);
-      if (!actual || *actual != *checks.file->find(name)) damaged[first].push_back(listed[at]);
+      if (!actual || !file.matches(name, *actual)) damaged[first].push_back(listed[at]);
     }
   };
   together([&] { checkEvery(1); }, [&] { checkEvery(0); });
@@ -52,16 +53,20 @@ std::vector<LoneChecksumFile> loneChecksumFiles(const std::wstring& directory, c
         entry.name.compare(entry.name.size() - kSuffixLength, kSuffixLength, kSuffix) != 0 ||
         withPieces.count(entry.name) != 0)
       continue;
-    const auto file = readChecksumFile(directory, entry.name);
-    if (!file) continue;
-    LoneChecksumFile found{entry.name, entry.name.substr(0, entry.name.size() - kSuffixLength)};
-    if (files.count(found.wholeName) != 0) {
-      const std::string* expected = file->find(found.wholeName);
-      if (expected == nullptr) {
+    const ChecksumLookup lookup = readChecksumFile(directory, entry.name);
+    if (!lookup.there()) continue;  // gone since the listing
+    LoneChecksumFile found{entry.name, entry.name.substr(0, entry.name.size() - kSuffixLength),
+                           LoneChecksumFile::Whole::Missing, {}};
+    if (!lookup.file) {
+      found.whole = LoneChecksumFile::Whole::Unreadable;
+      found.unreadable = lookup.unreadable;
+    } else if (files.count(found.wholeName) != 0) {
+      if (!lookup.file->lists(found.wholeName)) {
         found.whole = LoneChecksumFile::Whole::Unlisted;
       } else {
         const auto actual = hashFile(directory, found.wholeName, counter);
-        found.whole = actual && *actual == *expected ? LoneChecksumFile::Whole::Matches : LoneChecksumFile::Whole::Damaged;
+        found.whole = actual && lookup.file->matches(found.wholeName, *actual) ? LoneChecksumFile::Whole::Matches
+                                                                              : LoneChecksumFile::Whole::Damaged;
       }
     }
     lone.push_back(found);

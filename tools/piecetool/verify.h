@@ -7,26 +7,29 @@
 
 #include "checksums.h"
 #include "directories.h"
+#include "hashing.h"
 #include "sets.h"
 
 namespace piecetool {
 
 struct SetChecks {
-  std::optional<ChecksumFile> file;  // OUTPUT.sha256 in the set's directory, when there is one
-  std::vector<int> damaged;          // present pieces whose bytes differ from their line
-  std::vector<int> unlisted;         // present pieces the file has no line for
-  bool ok() const { return damaged.empty() && unlisted.empty(); }
+  ChecksumLookup checksums;  // OUTPUT.sha256 in the set's directory
+  std::vector<int> damaged;  // present pieces whose bytes differ from a line for them
+  std::vector<int> unlisted;  // present pieces the file has no line for
+  const std::optional<ChecksumFile>& file() const { return checksums.file; }
+  bool ok() const { return damaged.empty() && unlisted.empty() && checksums.unreadable.empty(); }
 };
 
-// Every present piece of set read and compared with its line, when the set has a
-// checksum file; nothing read when it has none.
+// Every present piece of set read and compared with its lines, when the set has a
+// checksum file; nothing read when it has none or it cannot be read.
 SetChecks checkPieces(const std::wstring& directory, const PieceSet& set, ByteCounter counter);
 
 // A checksum file in a directory that holds none of its set's pieces: beside the joined
-// file (whose line is then checked), or alone.
+// file (whose lines are then checked), alone, or one that cannot be read.
 struct LoneChecksumFile {
   std::wstring name, wholeName;
-  enum class Whole { Missing, Matches, Damaged, Unlisted } whole = Whole::Missing;
+  enum class Whole { Missing, Matches, Damaged, Unlisted, Unreadable } whole = Whole::Missing;
+  std::wstring unreadable;  // why, for Unreadable
   bool ok() const { return whole == Whole::Matches; }
 };
 

@@ -26,3 +26,19 @@ run_tool() {
   err=$(tr -d "\r" <"$work/stderr.txt")
 }
 contains() { [[ $1 == *"$2"* ]]; }
+
+# hold FILE ACCESS SHARING: another program ($holder, hold_open.exe) has FILE open once
+# this returns, until let_go.
+hold() {
+  rm -f "$work/ready"
+  wine "$holder" "$(win "$1")" "$2" "$3" "$(win "$work/ready")" </dev/null >/dev/null 2>&1 &
+  holder_pid=$!
+  local tries
+  for tries in $(seq 500); do
+    [ -e "$work/ready" ] && return 0
+    kill -0 "$holder_pid" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
+}
+let_go() { rm -f "$work/ready"; wait "$holder_pid"; }

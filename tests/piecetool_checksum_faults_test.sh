@@ -13,21 +13,6 @@ same_files() { diff -r "$1" "$2" >/dev/null; }  # byte for byte, the same names
 no_temporaries() { ! ls -A "$1" | grep -qE '^pfs?[0-9a-f]+_[0-9a-f]+\.tmp$'; }
 said_nothing_uncaught() { ! contains "$err" "terminate called" && [ "$status" -ne 3 ]; }
 
-# hold FILE ACCESS SHARING: another program has FILE open (hold_open.exe) once this
-# returns, until let_go.
-hold() {
-  rm -f "$work/ready"
-  wine "$holder" "$(win "$1")" "$2" "$3" "$(win "$work/ready")" </dev/null >/dev/null 2>&1 &
-  holder_pid=$!
-  local tries
-  for tries in $(seq 500); do
-    [ -e "$work/ready" ] && return 0
-    kill -0 "$holder_pid" 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
-}
-let_go() { rm -f "$work/ready"; wait "$holder_pid"; }
 
 # fresh NAME FILES...: each FILE (2500 bytes) cut with --checksum into $work/NAME/pieces,
 # the originals kept in $work/NAME/original.

@@ -17,7 +17,8 @@ printf 'small' >"$work/d/src/small.txt"
 truncate -s 1000001 "$work/d/src/many.bin"
 truncate -s 3G "$work/d/src/huge.bin"
 run divide "$(win "$work/d/src")" "$(win "$work/d/pieces")" 1000 --verbose
-check "divide with files left whole exits 0" [ "$status" -eq 0 ]
+# Files no call can cut are work left undone: named on standard error (piecetool_messages).
+check "divide with files no call can cut exits 1" [ "$status" -eq 1 ]
 check "only a.bin is cut" [ "$(cd "$work/d/pieces" && echo *)" = "a.003001bin a.003002bin a.003003bin" ]
 for line in "cut 1 file(s) into 3 piece(s)" \
             "left whole, fits in one piece: small.txt (5 bytes)" \

@@ -76,8 +76,9 @@ check "a DESTINATION that is a file is explained" contains "$err" "DESTINATION '
 check "a refused call keeps the source" cmp -s "$work/src/a.bin" "$work/a.bin"
 check "a refused call touches nothing" [ -z "$(ls "$work/pieces")" ]
 
+# After "--", so that "-1" is a SIZE and not an option.
 for size in 0 -1 3G 12X 2G 99999999999 "" K; do
-  run divide "$(win "$work/src")" "$(win "$work/pieces")" "$size"
+  run divide "$(win "$work/src")" "$(win "$work/pieces")" -- "$size"
   check "SIZE '$size' is a usage error" [ "$status" -eq 2 ]
   check "SIZE '$size' is explained" contains "$err" "SIZE"
 done
@@ -85,7 +86,7 @@ check "bad sizes touch nothing" [ -z "$(ls "$work/pieces")" ]
 
 run
 check "no arguments is a usage error" [ "$status" -eq 2 ]
-check "no arguments prints the usage" contains "$err" "Usage: piecetool divide"
+check "no arguments says what is missing, and where help is" contains "$err" "Try 'piecetool --help'."
 run assemble "$(win "$work/src")"
 check "a missing argument is a usage error" [ "$status" -eq 2 ]
 run --help

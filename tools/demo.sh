@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job on a sample: installs what is missing, builds, makes a sample directory,
-# divides it into pieces, checks the sets of pieces and assembles them again with
-# piecetool under Wine, and checks that every file came back byte for byte.
+# divides it into pieces with a checksum file, checks the sets of pieces, shows what check
+# and assemble say of a damaged piece and what piecetool says of work it cannot do, then
+# assembles the pieces again with piecetool under Wine and checks that every file came
+# back byte for byte.
 #   bash tools/demo.sh [win32|win64]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,18 +26,48 @@ make_file README $((piece_bytes + 1))   # no dot: 002001README, 002002README
 make_file notes.txt 2000                # smaller than a piece: left alone
 cp -a "$work/sample" "$work/original"
 
+# piecetool ARGS...: shown with the directories by their names here, run, its messages
+# shown and its exit status said; returns that status.
+piecetool() {
+  local shown=() args=() arg status=0
+  for arg in "$@"; do
+    shown+=("${arg#"$work"/}")
+    if [[ $arg == "$work"/* ]]; then args+=("$(win "$arg")"); else args+=("$arg"); fi
+  done
+  echo "\$ piecetool ${shown[*]}"
+  wine "$tool" "${args[@]}" >"$work/said" 2>&1 </dev/null || status=$?
+  tr -d '\r' <"$work/said" | sed "s|$(win "$work" | sed 's|\\|\\\\|g')\\\\||g"
+  echo "(exit status $status)"
+  echo
+  return "$status"
+}
+
 echo "Sample in $work/sample, pieces of $piece:"
 (cd "$work/sample" && ls -l --time-style=+ | tail -n +2 | awk '{printf "  %10d  %s\n", $5, $NF}')
 echo
-echo "\$ piecetool divide sample pieces $piece --delete --verbose"
-wine "$tool" divide "$(win "$work/sample")" "$(win "$work/pieces")" "$piece" --delete --verbose | tr -d '\r'
+piecetool divide "$work/sample" "$work/pieces" "$piece" --checksum --delete --verbose
+echo "\$ cat pieces/movie.avi.sha256     # sha256sum -c reads it too"
+cat "$work/pieces/movie.avi.sha256"
 echo
-echo "\$ piecetool check pieces"
-wine "$tool" check "$(win "$work/pieces")" | tr -d '\r'
-echo
-echo "\$ piecetool assemble pieces restored --delete --verbose"
-wine "$tool" assemble "$(win "$work/pieces")" "$(win "$work/restored")" --delete --verbose | tr -d '\r'
-echo
+piecetool check "$work/pieces"
+
+# A damaged copy of one set: check names the piece, and assemble joins nothing.
+mkdir -p "$work/damaged" "$work/elsewhere"
+cp "$work/pieces"/movie.* "$work/damaged/"
+printf 'X' | dd of="$work/damaged/movie.005002avi" bs=1 seek=1000 conv=notrunc status=none
+piecetool check "$work/damaged" || true
+piecetool assemble "$work/damaged" "$work/elsewhere" --delete || true
+
+# Work that cannot be done in full: a file of 2 GiB (sparse: it takes no disk) that no
+# call can cut, and a set with pieces missing.
+mkdir -p "$work/large" "$work/cut" "$work/partial"
+truncate -s 2G "$work/large/disk.img"
+head -c 3000 /dev/urandom >"$work/large/small.bin"
+piecetool divide "$work/large" "$work/cut" 1K || true
+cp "$work/pieces/movie.005001avi" "$work/pieces/movie.005003avi" "$work/partial/"
+piecetool assemble "$work/partial" "$work/elsewhere" || true
+
+piecetool assemble "$work/pieces" "$work/restored" --delete --verbose
 
 bad=0 restored=0 kept=0
 for original in "$work/original"/*; do

@@ -29,6 +29,9 @@ std::wstring errorWords(unsigned long code) {
                      code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
   LocalFree(text);
+  // Messages written for an insert ("%1 is not a valid Win32 application") say "it".
+  for (std::size_t at = words.find(L"%1"); at != std::wstring::npos; at = words.find(L"%1", at))
+    words.replace(at, 2, L"it");
   while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' || words.back() == L' '))
     words.pop_back();
   return (words.empty() ? L"Windows error " : words + L" (Windows error ") + std::to_wstring(code) +

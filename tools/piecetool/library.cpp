@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "error_words.h"
+
 namespace piecetool {
 
 namespace {
@@ -19,7 +21,7 @@ bool loadLibrary(Library& library, std::wstring& problem) {
   const std::wstring dll = besideSelf(L"piecefile.dll");
   HMODULE module = LoadLibraryW(dll.c_str());
   if (module == nullptr) {
-    problem = L"cannot load " + dll + L" (error " + std::to_wstring(GetLastError()) + L")";
+    problem = L"cannot load piecefile.dll beside piecetool.exe: " + errorWords(GetLastError());
     return false;
   }
   library.module = module;
@@ -28,7 +30,7 @@ bool loadLibrary(Library& library, std::wstring& problem) {
   library.assemble =
       reinterpret_cast<piecefile_assemble_fn>(reinterpret_cast<void*>(GetProcAddress(module, "_ASSEMBLEFILE")));
   if (library.divide == nullptr || library.assemble == nullptr) {
-    problem = dll + L" lacks the export _DIVIDEFILE or _ASSEMBLEFILE";
+    problem = L"cannot use piecefile.dll beside piecetool.exe: it lacks the export _DIVIDEFILE or _ASSEMBLEFILE";
     return false;
   }
   return true;

@@ -16,6 +16,8 @@
 #include "directories.h"
 #include "error_words.h"
 #include "library.h"
+#include "options.h"
+#include "outcome.h"
 #include "output.h"
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
@@ -24,19 +26,18 @@
 #include "report.h"
 #include "sets.h"
 #include "size.h"
+#include "warnings.h"
 
 namespace piecetool {
 namespace {
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kNoLibrary = 3 };
 
-const wchar_t kUsageText[] =
-    L"Usage: piecetool divide SOURCE DESTINATION SIZE [--checksum] [--delete] [--verbose] [--quiet|--progress]\n"
-    L"       piecetool assemble SOURCE DESTINATION [--force] [--delete] [--verbose] [--quiet|--progress]\n"
-    L"       piecetool check DIRECTORY [--json]\n"
-    L"       piecetool --help\n";
-
 const wchar_t kHelpText[] =
+    L"Usage: piecetool divide SOURCE DESTINATION SIZE [OPTION]...\n"
+    L"       piecetool assemble SOURCE DESTINATION [OPTION]...\n"
+    L"       piecetool check DIRECTORY [--json]\n"
+    L"       piecetool --help | --version\n"
     L"\n"
     L"Cut the large files of a directory into numbered pieces, join complete sets of\n"
     L"pieces back into their files, or check which sets are complete.\n"
@@ -51,36 +52,47 @@ const wchar_t kHelpText[] =
     L"             or more (never joined), sets that join into one name, and\n"
     L"             pieces that differ from their checksum file\n"
     L"\n"
-    L"  SIZE       bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
-    L"  --checksum divide: write NAME.sha256 beside the pieces (sha256sum format:\n"
-    L"             a line for each piece and one for the whole file), once the\n"
-    L"             pieces are checked against the source\n"
-    L"  --force    assemble: join sets even where pieces differ from their\n"
-    L"             checksum file (the joined file is still checked) or it cannot\n"
-    L"             be read (such a set keeps its pieces)\n"
-    L"  --delete   delete each input once its output is safely in place (and,\n"
-    L"             with checksums, checked)\n"
-    L"  --verbose  list the files the call created and removed, and what it did\n"
-    L"  --quiet    no status line on long work\n"
-    L"  --progress the status line from the start, however short the work\n"
-    L"  --json     check: the sets as JSON, for scripts\n"
-    L"  --help     show this help\n"
+    L"  SIZE            bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
+    L"      --checksum  divide: write NAME.sha256 beside the pieces (sha256sum format:\n"
+    L"                  a line for each piece and one for the whole file), once the\n"
+    L"                  pieces are checked against the source\n"
+    L"      --force     assemble: join sets even where pieces differ from their\n"
+    L"                  checksum file (the joined file is still checked) or it cannot\n"
+    L"                  be read (such a set keeps its pieces)\n"
+    L"      --delete    delete each input once its output is safely in place (and,\n"
+    L"                  with checksums, checked)\n"
+    L"  -v, --verbose   list the files the call created and removed, and what it did\n"
+    L"  -q, --quiet     no status line on long work (what was left undone is still said)\n"
+    L"      --progress  the status line from the start, however short the work\n"
+    L"      --json      check: the sets as JSON, for scripts\n"
+    L"  -h, --help      show this help\n"
+    L"  -V, --version   show the version\n"
+    L"      --          end of the options: every word after it is an operand, so a\n"
+    L"                  directory may be named --delete\n"
+    L"Short options may be given together, as -vq.\n"
     L"\n"
     L"On a console, work that takes more than about two seconds shows a status line.\n"
     L"Checksum files are read as sha256sum -c reads them (either case of hex, the\n"
     L"tagged and escaped lines); one that is there but cannot be read is said, never\n"
     L"taken for none.\n"
-    L"Exit status: 0 done (check: every set complete and consistent); 1 the library\n"
-    L"reported an error (printed), a check failed (a damaged piece, a joined file\n"
-    L"that differs from its checksum, a checksum file that cannot be read or\n"
-    L"written), or check found a problem; 2 bad usage, or a directory that does not\n"
-    L"exist or is not one, or whose name the code page of the library cannot hold;\n"
-    L"3 piecefile.dll could not be loaded.\n";
+    L"\n"
+    L"Whatever is left undone is said on standard error, each file or set by name and\n"
+    L"why: a file larger than SIZE kept whole (2 GiB or more, more than 999 pieces, or\n"
+    L"the call failed on it), a set not joined, a checksum that does not match; and\n"
+    L"each incomplete set, with its missing pieces.\n"
+    L"\n"
+    L"Exit status:\n"
+    L"  0  everything asked was done (check: every set complete and consistent). An\n"
+    L"     incomplete set is named, but is no failure: its pieces may still be coming.\n"
+    L"  1  something asked was not done, each named on standard error (check: a\n"
+    L"     problem found)\n"
+    L"  2  usage: a bad command line, or a directory that does not exist, is not one,\n"
+    L"     or has a name that the code page of the library cannot hold\n"
+    L"  3  piecefile.dll could not be loaded beside piecetool.exe\n";
 
+// One line for the problem and one for the hint, as the shell's own tools say it.
 int usage(const std::wstring& problem) {
-  if (!problem.empty()) write(Stream::Err, L"piecetool: " + problem + L"\n");
-  write(Stream::Err, kUsageText);
-  write(Stream::Err, L"Try 'piecetool --help' for more.\n");
+  write(Stream::Err, L"piecetool: " + problem + L"\nTry 'piecetool --help'.\n");
   return kUsage;
 }
 
@@ -109,11 +121,6 @@ bool checkDirectory(const std::wstring& argument, const std::wstring& directory,
   return false;
 }
 
-struct Options {
-  bool deleteInputs = false, verbose = false, quiet = false, progress = false, json = false, checksum = false,
-       force = false;
-};
-
 // One run of divide or assemble: the checks before the call, the call, the checks after.
 struct Work {
   const Library* library;
@@ -129,6 +136,7 @@ struct Work {
   const char* result = nullptr;
   std::vector<std::wstring> problems;
   std::vector<std::wstring> refusals;  // why nothing was joined (damaged pieces, a checksum file that cannot be read)
+  bool libraryDeletes = false;         // the DLL was asked to delete its inputs
 };
 
 void perform(Work& work) {
@@ -137,6 +145,7 @@ void perform(Work& work) {
     // With --checksum the sources are deleted here, once their pieces are checked.
     const auto cuts = options.checksum ? plannedCuts(work.sourceEntries, work.pieceSize) : std::vector<PlannedCut>();
     const piecefile_int32 flag = options.deleteInputs && !options.checksum ? 1 : 0;
+    work.libraryDeletes = flag == 1;
     work.result = work.library->divide(work.source.c_str(), work.destination.c_str(), work.pieceSize, flag);
     work.problems = finishCuts(work.from, work.to, cuts, options.deleteInputs, Progress::count);
     return;
@@ -159,6 +168,7 @@ void perform(Work& work) {
   // Where a set has checksums, the pieces are deleted here, once the joined file is checked.
   const bool deleteHere = options.deleteInputs && anyChecksums;
   const piecefile_int32 flag = options.deleteInputs && !deleteHere ? 1 : 0;
+  work.libraryDeletes = flag == 1;
   work.result = work.library->assemble(work.source.c_str(), work.destination.c_str(), flag);
   const auto after = finishJoins(work.from, work.to, joins, deleteHere, work.sameDirectory, Progress::count);
   work.problems.insert(work.problems.end(), after.begin(), after.end());
@@ -239,21 +249,39 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
   const std::vector<FileEntry>& entries = before.places.front().entries;
   Progress progress(library.module, bytesOfWork(entries, divide, pieceSize, options), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
-  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}};
+  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}, false};
   const char* result = progress.run(doWork, &work);
 
   for (const std::wstring& problem : work.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
   for (const std::wstring& refusal : work.refusals) write(Stream::Err, L"piecetool: " + refusal + L"\n");
   if (!work.refusals.empty()) return kFailed;
-  if (options.verbose) {
-    if (divide) reportDivide(before, pieceSize);
-    else reportAssemble(before);
+
+  const Snapshot after = before.again();
+  CallFacts facts{from, to, positional[2], work.libraryDeletes, result != nullptr ? result : "", pieceSize};
+  std::vector<Warning> warnings;
+  if (divide) {
+    const std::vector<CutVerdict> verdicts = judgeCuts(before, after, pieceSize);
+    if (options.verbose) reportDivide(before, after, verdicts);
+    warnings = divideWarnings(verdicts, before, after, facts);
+  } else {
+    const Sets sets = findSets(entries);
+    const std::vector<JoinVerdict> verdicts = judgeJoins(sets, before, after);
+    if (options.verbose) reportAssemble(before, after, verdicts);
+    warnings = assembleWarnings(verdicts, before, after, facts);
   }
-  if (result != nullptr && *result != '\0') {
-    write(Stream::Err, fromAnsi(result) + L"\n");
+  bool notDone = !work.problems.empty();
+  for (const Warning& warning : warnings) {
+    write(Stream::Err, L"piecetool: " + warning.text + L"\n");
+    notDone = notDone || warning.notDone;
+  }
+  if (!facts.result.empty()) {
+    // The library's own words follow piecetool's, never alone.
+    if (!notDone)
+      write(Stream::Err, L"piecetool: " + positional[1] + L": the call failed, and no file of it can be named\n");
+    write(Stream::Err, L"piecetool: the library said: " + fromAnsi(facts.result) + L"\n");
     return kFailed;
   }
-  return work.problems.empty() ? kOk : kFailed;
+  return notDone ? kFailed : kOk;
 }
 
 }  // namespace
@@ -263,31 +291,24 @@ namespace piecetool {
 namespace {
 
 int runCommandLine(int argc, wchar_t** argv) {
-  std::vector<std::wstring> positional;
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring arg = argv[i];
-    if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
-      write(Stream::Out, kUsageText);
-      write(Stream::Out, kHelpText);
-      return kOk;
-    }
-    if (arg == L"--delete") options.deleteInputs = true;
-    else if (arg == L"--verbose" || arg == L"-v") options.verbose = true;
-    else if (arg == L"--quiet" || arg == L"-q") options.quiet = true;
-    else if (arg == L"--progress") options.progress = true;
-    else if (arg == L"--json") options.json = true;
-    else if (arg == L"--checksum") options.checksum = true;
-    else if (arg == L"--force") options.force = true;
-    else if (arg.size() > 1 && arg[0] == L'-' && arg[1] == L'-') return usage(L"unknown option '" + arg + L"'");
-    else positional.push_back(arg);
+  std::wstring problem;
+  const auto line = readCommandLine(argc, argv, problem);
+  if (!line) return usage(problem);
+  const Options& options = line->options;
+  const std::vector<std::wstring>& positional = line->operands;
+  if (options.help) {
+    write(Stream::Out, kHelpText);
+    return kOk;
   }
-  if (positional.empty()) return usage(L"");
+  if (options.version) {
+    write(Stream::Out, L"piecetool " PIECETOOL_VERSION L"\n");
+    return kOk;
+  }
+  if (positional.empty()) return usage(L"no command: divide, assemble or check");
   const std::wstring& command = positional[0];
   if (command == L"check") {
     if (positional.size() != 2) return usage(L"check takes DIRECTORY");
     std::string ansi;
-    std::wstring problem;
     if (!ansiArgument(positional[1], L"DIRECTORY", ansi, problem)) {
       write(Stream::Err, L"piecetool: " + problem + L"\n");
       return kUsage;

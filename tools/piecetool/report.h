@@ -22,9 +22,12 @@ struct Snapshot {
   Snapshot again() const;
 };
 
+struct CutVerdict;
+struct JoinVerdict;
+
 // created / removed, then for DIVIDEFILE how many files were cut and which were left
-// whole, for ASSEMBLEFILE how many sets were joined.
-void reportDivide(const Snapshot& before, std::int32_t pieceSize);
-void reportAssemble(const Snapshot& before);
+// whole, for ASSEMBLEFILE how many sets were joined and which were left alone (outcome.h).
+void reportDivide(const Snapshot& before, const Snapshot& after, const std::vector<CutVerdict>& verdicts);
+void reportAssemble(const Snapshot& before, const Snapshot& after, const std::vector<JoinVerdict>& verdicts);
 
 }  // namespace piecetool

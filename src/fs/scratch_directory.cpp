@@ -30,7 +30,7 @@ UniqueFile holdDirectory(const Path& path) noexcept {
     // Times of 0 stay as they are. A file system that keeps no such attributes leaves the
     // directory unmarked: then it is never reclaimed, which costs room, never a file.
     FILE_BASIC_INFO marked{};
-    marked.FileAttributes = basic.FileAttributes | kOurMark;
+    marked.FileAttributes = (basic.FileAttributes & ~FILE_ATTRIBUTE_DIRECTORY) | kOurMark;  // no file system sets that one
     (void)SetFileInformationByHandle(holder.get(), FileBasicInfo, &marked, sizeof marked);
   }
   return holder;

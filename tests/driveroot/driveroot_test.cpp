@@ -67,5 +67,18 @@ TEST_F(DriveRoot, ARootTakesPiecesAndJoinedFiles) {
   EXPECT_TRUE(readFile(root() + "m.bin") == bytes);
 }
 
+// A drive root's own path ends in "\", a directory's does not: what a stopped call left at
+// a root is still told from somebody else's file there, and reclaimed.
+TEST_F(DriveRoot, WhatAStoppedCallLeftAtARootIsReclaimedThere) {
+  writeFile(root() + "pf1_1.tmp", patternBytes(7, 10));
+  setAttributes(root() + "pf1_1.tmp", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  const Bytes theirs = patternBytes(8, 10);
+  writeFile(root() + "pf1_2.tmp", theirs);
+  TestDir empty;
+  ASSERT_EQ(library().divide(empty.path(), root(), 10, 1), "");
+  expectExactly(root(), {"pf1_2.tmp"});
+  EXPECT_TRUE(readFile(root() + "pf1_2.tmp") == theirs);
+}
+
 }  // namespace
 }  // namespace testing_support

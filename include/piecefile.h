@@ -15,6 +15,16 @@
 #ifndef PIECEFILE_H
 #define PIECEFILE_H
 
+/*
+ * The version of this header and of the DLL it comes with. The build takes its version
+ * from these lines, so the DLL's version resource, the CMake package and the pkg-config
+ * file always say the same.
+ */
+#define PIECEFILE_VERSION_MAJOR 1
+#define PIECEFILE_VERSION_MINOR 0
+#define PIECEFILE_VERSION_PATCH 0
+#define PIECEFILE_VERSION "1.0.0"
+
 #if (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L) || \
     (defined(__cplusplus) && __cplusplus >= 201103L) || (defined(_MSC_VER) && _MSC_VER >= 1600)
 #include <stdint.h>

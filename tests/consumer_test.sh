@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Installs the build tree, builds the consumer project against the install tree with
-# find_package(piecefile), and runs its C host under Wine on real files.
-set -euo pipefail
+# find_package(piecefile) and mingw-w64, and runs its C host under Wine on real files.
+# The package gives a GNU linker libpiecefile.dll.a.
+#   consumer_test.sh BUILD-DIRECTORY TOOLCHAIN-FILE CONSUMER-SOURCES
+set -u
 build_dir=$1 toolchain=$2 consumer=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"  # win: a path as Wine sees it
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/checks.sh"
+source "$here/consumer/consumer_checks.sh"
 
-cmake --install "$build_dir" --prefix "$work/install" >/dev/null
+install=$work/install
+cmake --install "$build_dir" --prefix "$install" >/dev/null || { echo "FAIL: cannot install $build_dir" >&2; exit 1; }
 for file in bin/piecefile.dll bin/piecetool.exe lib/libpiecefile.dll.a include/piecefile.h \
             lib/cmake/piecefile/piecefileConfig.cmake; do
-  [[ -f $work/install/$file ]] || { echo "FAIL: the install tree lacks $file" >&2; exit 1; }
+  check "the install tree holds $file" test -f "$install/$file"
 done
 
-cmake -S "$consumer" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_PREFIX_PATH="$work/install" >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-cmake --build "$work/build" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
-
-mkdir -p "$work/src" "$work/pieces" "$work/restored"
-head -c 3000 /dev/urandom >"$work/src/data.bin"
-wine "$work/build/host.exe" "$(win "$work/src")" "$(win "$work/pieces")" "$(win "$work/restored")"
-cmp "$work/src/data.bin" "$work/restored/data.bin"
-[[ -z $(ls "$work/pieces") ]] || { echo "FAIL: pieces left after assembling with flag 1" >&2; exit 1; }
-echo "1 passed, 0 failed"
+if ! cmake -S "$consumer" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+       -DCMAKE_PREFIX_PATH="$install" >"$work/configure.log" 2>&1 ||
+   ! cmake --build "$work/build" >"$work/build.log" 2>&1; then
+  cat "$work/configure.log" "$work/build.log" 2>/dev/null
+  echo "FAIL: the consumer project does not build with mingw-w64" >&2
+  exit 1
+fi
+package_gave mingw "$work/build" "$install" lib/libpiecefile.dll.a
+round_trip mingw "$work/build/host.exe"
+finish_checks

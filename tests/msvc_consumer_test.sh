@@ -1,34 +1,46 @@
 #!/usr/bin/env bash
 # Builds the free-standing C host of tests/consumer/ as a Visual Studio user's toolchain
-# would: clang for the msvc target, lld-link against piecefile.lib from the install tree
-# and an MSVC-format kernel32.lib, no mingw object in the link. Then runs it under Wine on
-# real files.
+# would, twice, with no mingw object in either link, and runs each under Wine on real
+# files:
+# - by hand: clang for the msvc target, lld-link against piecefile.lib from the install
+#   tree and an MSVC-format kernel32.lib;
+# - through find_package(piecefile) in the consumer project, with clang-cl and lld-link
+#   (clang-cl.cmake): the package must give piecefile.lib, since lld-link refuses the GNU
+#   import library for 32-bit programs, and the DLL as the location that
+#   $<TARGET_RUNTIME_DLLS> copies beside the program.
 #   msvc_consumer_test.sh BUILD-DIRECTORY win32|win64 CONSUMER-SOURCES
-set -euo pipefail
+set -u
 build_dir=$1 preset=$2 consumer=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"  # win: a path as Wine sees it
-case $preset in
-  win32) target=i686-pc-windows-msvc machine=i386 linker_machine=x86 ;;
-  win64) target=x86_64-pc-windows-msvc machine=i386:x86-64 linker_machine=x64 ;;
-esac
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/checks.sh"
+source "$here/consumer/consumer_checks.sh"
+msvc_target "$preset"
 
-cmake --install "$build_dir" --prefix "$work/install" >/dev/null
-[[ -f $work/install/lib/piecefile.lib ]] || { echo "FAIL: the install tree lacks lib/piecefile.lib" >&2; exit 1; }
+install=$work/install
+cmake --install "$build_dir" --prefix "$install" >/dev/null || { echo "FAIL: cannot install $build_dir" >&2; exit 1; }
+check "the install tree holds lib/piecefile.lib" test -f "$install/lib/piecefile.lib"
 
-def=$consumer/kernel32.def
-if [[ $preset == win64 ]]; then sed 's/@[0-9]*$//' "$def" >"$work/kernel32.def"; def=$work/kernel32.def; fi
-llvm-dlltool -m "$machine" -k -d "$def" -l "$work/kernel32.lib"
-clang --target="$target" -ffreestanding -fno-stack-protector -O2 -fno-builtin -Wall -Wextra -Werror \
-      -I "$work/install/include" -c "$consumer/msvc_host.c" -o "$work/host.obj"
-lld-link /nologo /machine:"$linker_machine" /subsystem:console /entry:mainCRTStartup /nodefaultlib \
-         /out:"$work/host.exe" "$work/host.obj" "$work/install/lib/piecefile.lib" "$work/kernel32.lib"
-cp "$work/install/bin/piecefile.dll" "$work/"
+mkdir -p "$work/by-hand"
+if msvc_link "$preset" "$install/include" "$install/lib/piecefile.lib" "$work/by-hand/host.exe"; then
+  cp "$install/bin/piecefile.dll" "$work/by-hand/"
+  round_trip "lld-link by hand" "$work/by-hand/host.exe"
+else
+  check "the host links by hand against piecefile.lib" false
+fi
 
-mkdir -p "$work/src" "$work/pieces" "$work/restored"
-head -c 3000 /dev/urandom >"$work/src/data.bin"
-wine "$work/host.exe" "$(win "$work/src")" "$(win "$work/pieces")" "$(win "$work/restored")" </dev/null
-cmp "$work/src/data.bin" "$work/restored/data.bin"
-[[ -z $(ls "$work/pieces") ]] || { echo "FAIL: pieces left after assembling with flag 1" >&2; exit 1; }
-echo "1 passed, 0 failed"
+# clang-cl is clang under that name, which selects the cl command line.
+ln -s "$(command -v clang)" "$work/clang-cl"
+msvc_kernel32 "$preset" "$work/kernel32.lib"
+if cmake -S "$consumer" -B "$work/cmake" -DCMAKE_TOOLCHAIN_FILE="$consumer/clang-cl.cmake" \
+         -DPIECEFILE_CLANG_CL="$work/clang-cl" -DPIECEFILE_MSVC_TARGET="$target" \
+         -DPIECEFILE_MSVC_PROCESSOR="$processor" -DPIECEFILE_KERNEL32_LIB="$work/kernel32.lib" \
+         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$install" >"$work/configure.log" 2>&1 &&
+   cmake --build "$work/cmake" >"$work/build.log" 2>&1
+then
+  package_gave "clang-cl, find_package" "$work/cmake" "$install" lib/piecefile.lib
+  round_trip "clang-cl, find_package" "$work/cmake/host.exe"
+else
+  cat "$work/configure.log" "$work/build.log" 2>/dev/null | tail -30
+  check "the consumer project builds with clang-cl and lld-link through find_package" false
+fi
+finish_checks

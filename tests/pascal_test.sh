@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Delphi-style hosts built with Free Pascal call the DLL under Wine: one imports it at load
-# time with the README's declaration (copied out of README.md here, so the README cannot
-# drift), one loads and frees it 200 times. The hosts check in-process what a Pascal
-# program relies on; this script checks the names and bytes they leave on disk.
+# Pascal hosts built with Free Pascal call the DLL under Wine, through the release's
+# import unit piecefile.pas (from the install tree):
+# - host_import, a Delphi-style host, imports it at load time with `uses piecefile;` and
+#   checks in-process what a Pascal program relies on;
+# - host_modes, built in each of the modes fpc, objfpc, delphi and tp, divides 250,000
+#   bytes at 100000 into exactly 3 pieces (the unit's 32-bit types, whatever the mode);
+# - host_dynamic loads and frees the DLL 200 times.
+# The README's Pascal declarations must be the unit's. This script checks the names and
+# bytes the hosts leave on disk.
 #   pascal_test.sh win32|win64 DLL BUILD-DIRECTORY
 set -u
 target=$1 dll=$2 build_dir=$3
@@ -11,19 +16,39 @@ source "$here/checks.sh"
 
 compile=$(bash "$here/pascal/fpc-toolchain.sh" "$target" "$build_dir/fpc") || exit 1
 
+install=$work/install
+cmake --install "$build_dir" --prefix "$install" >/dev/null || { echo "FAIL: cannot install $build_dir" >&2; exit 1; }
+unit=$install/include/piecefile.pas
+check "the install tree holds include/piecefile.pas" test -f "$unit"
+
+readme_block=$(awk '/^```pascal$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$here/../README.md")
+check "the README shows the unit's declarations of both exports" \
+  grep -q '_DIVIDEFILE.*_ASSEMBLEFILE' <(tr -d '\n' <<<"$readme_block")
+unit_text=$(cat "$unit" 2>/dev/null)
+check "the README's Pascal declarations are the unit's, line for line" contains "$unit_text" "$readme_block"
+
 hosts=$work/hosts
 mkdir -p "$hosts/units"
-awk '/^```pascal$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$here/../README.md" \
-  >"$hosts/piecefile_import.inc"
-check "the README holds a Pascal declaration of both exports" \
-  grep -q '_DIVIDEFILE.*_ASSEMBLEFILE' <(tr -d '\n' <"$hosts/piecefile_import.inc")
-for host in host_import host_dynamic; do
-  if ! "$compile" -Fu"$here/pascal" -Fi"$hosts" -FE"$hosts" -FU"$hosts/units" -vew \
-       "$here/pascal/$host.pas" >"$hosts/$host.log" 2>&1; then
-    cat "$hosts/$host.log" >&2
-    echo "FAIL: $host does not compile" >&2
-    exit 1
+# pascal_build NAME SOURCE UNIT-DIRECTORY [OPTION...]: the host NAME.exe in $hosts.
+pascal_build() {
+  local name=$1 source=$2 units=$3; shift 3
+  mkdir -p "$units"
+  if "$compile" -Fu"$here/pascal" -Fu"$install/include" -FE"$hosts" -FU"$units" -o"$hosts/$name.exe" -vew \
+       "$@" "$source" >"$hosts/$name.log" 2>&1; then
+    return 0
   fi
+  cat "$hosts/$name.log" >&2
+  return 1
+}
+for host in host_import host_dynamic; do
+  check "$host compiles" pascal_build "$host" "$here/pascal/$host.pas" "$hosts/units"
+done
+modes=(fpc objfpc delphi tp)
+for mode in "${modes[@]}"; do
+  # The unit, too, is compiled in the mode (-M), in a folder of its own.
+  { printf '{$mode %s}\n' "$mode"; cat "$here/pascal/host_modes.pas"; } >"$hosts/host_modes_$mode.pas"
+  check "host_modes compiles in {\$mode $mode}" \
+    pascal_build "host_modes_$mode" "$hosts/host_modes_$mode.pas" "$hosts/units-$mode" -M"$mode"
 done
 cp "$dll" "$hosts/piecefile.dll"
 
@@ -56,5 +81,27 @@ check "1252 names: ASSEMBLEFILE joined them into rétabli, byte for byte" \
 
 run_host host_dynamic
 check "host_dynamic: every check passed and the host exited with 0" test $? -eq 0
+
+# 250,000 bytes at 100000: pieces of 100000, 100000 and 50000, in every mode.
+sizes_of() { (cd "$1" && for piece in *; do stat -c %s "$piece"; done | tr '\n' ' '); }
+for mode in "${modes[@]}"; do
+  dir=$run/modes/$mode
+  mkdir -p "$dir/src" "$dir/pieces" "$dir/restored"
+  head -c 250000 /dev/urandom >"$dir/src/data.bin"
+  [[ -f $hosts/host_modes_$mode.exe ]] || continue
+  (cd "$dir" && wine "$hosts/host_modes_$mode.exe" divide </dev/null >"$dir/divide.txt" 2>&1)
+  status=$?
+  check "{\$mode $mode}: DIVIDEFILE succeeds ($(tr -d '\r' <"$dir/divide.txt"))" test "$status" -eq 0
+  check "{\$mode $mode}: exactly 3 pieces" \
+    test "$(cd "$dir/pieces" && echo *)" = "data.003001bin data.003002bin data.003003bin"
+  check "{\$mode $mode}: of 100000, 100000 and 50000 bytes" test "$(sizes_of "$dir/pieces")" = "100000 100000 50000 "
+  check "{\$mode $mode}: they hold the file's bytes in order" \
+    cmp -s "$dir/src/data.bin" <(cat "$dir/pieces/data.003001bin" "$dir/pieces/data.003002bin" "$dir/pieces/data.003003bin" 2>/dev/null)
+  (cd "$dir" && wine "$hosts/host_modes_$mode.exe" assemble </dev/null >"$dir/assemble.txt" 2>&1)
+  status=$?
+  check "{\$mode $mode}: ASSEMBLEFILE succeeds ($(tr -d '\r' <"$dir/assemble.txt"))" test "$status" -eq 0
+  check "{\$mode $mode}: data.bin came back byte for byte" cmp -s "$dir/src/data.bin" "$dir/restored/data.bin"
+  check "{\$mode $mode}: the pieces are deleted (flag 1)" test -z "$(ls -A "$dir/pieces")"
+done
 
 finish_checks

@@ -1,10 +1,12 @@
-// The DLL and the tool carry a version resource that Windows can read.
+// The DLL and the tool carry a version resource that Windows can read, and it is the
+// version the header gives a host's code.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "piecefile.h"
 #include "support/library.h"
 
 namespace testing_support {
@@ -16,6 +18,14 @@ std::string stringValue(const std::vector<char>& info, const std::string& name) 
   const std::string path = "\\StringFileInfo\\040904B0\\" + name;
   if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || length == 0) return std::string();
   return static_cast<const char*>(value);
+}
+
+#define PIECEFILE_TEXT_OF(number) #number
+#define PIECEFILE_TEXT(number) PIECEFILE_TEXT_OF(number)
+
+TEST(VersionHeader, TextIsTheNumbers) {
+  EXPECT_STREQ(PIECEFILE_VERSION, PIECEFILE_TEXT(PIECEFILE_VERSION_MAJOR) "." PIECEFILE_TEXT(
+                                      PIECEFILE_VERSION_MINOR) "." PIECEFILE_TEXT(PIECEFILE_VERSION_PATCH));
 }
 
 TEST(VersionResource, DllAndToolSayWhatTheyAre) {
@@ -41,6 +51,7 @@ TEST(VersionResource, DllAndToolSayWhatTheyAre) {
     EXPECT_EQ(stringValue(info, "FileVersion"), PIECEFILE_VERSION);
     EXPECT_EQ(stringValue(info, "ProductVersion"), PIECEFILE_VERSION);
     EXPECT_EQ(stringValue(info, "ProductName"), "piecefile");
+    EXPECT_EQ(stringValue(info, "LegalCopyright"), PIECEFILE_COPYRIGHT);
     EXPECT_FALSE(stringValue(info, "FileDescription").empty());
   }
 }

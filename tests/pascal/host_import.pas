@@ -1,15 +1,12 @@
-{ A Delphi-style host that imports the DLL at load time with the README's declaration
-  (piecefile_import.inc, copied out of README.md by the test). Run in a work directory
-  that the test has filled:
+{ A Delphi-style host that imports the DLL at load time through the release's import
+  unit, piecefile.pas. Run in a work directory that the test has filled:
     host_import WORK-DIRECTORY }
 program host_import;
 
 {$mode delphi}
 {$asmmode intel}
 
-uses Windows, SysUtils, Classes, hostchecks;
-
-{$I piecefile_import.inc}
+uses Windows, SysUtils, Classes, hostchecks, piecefile;
 
 const
   WrongDivide = 'Function DIVIDEFILE Error -> Wrong input parameters.';

@@ -22,6 +22,7 @@
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
+#include "piecefile.h"
 #include "progress.h"
 #include "report.h"
 #include "sets.h"
@@ -301,7 +302,8 @@ int runCommandLine(int argc, wchar_t** argv) {
     return kOk;
   }
   if (options.version) {
-    write(Stream::Out, L"piecetool " PIECETOOL_VERSION L"\n");
+    // The header's version, which the DLL's version resource carries too.
+    write(Stream::Out, L"piecetool " PIECEFILE_VERSION L"\n");
     return kOk;
   }
   if (positional.empty()) return usage(L"no command: divide, assemble or check");

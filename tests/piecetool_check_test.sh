@@ -98,13 +98,15 @@ expect nothing 0 "no pieces in $(win "$work/nothing")\\"
 # temporary made in the directory itself, both marked (hidden and system) as the library
 # marks them; neither is a problem of the sets. Files of those names without the mark are
 # somebody else's: the library never removes them, and check says nothing of them.
-make leftovers a.001001b:4 pf2a_1.tmp:7 pfs1a_2b.tmp/pf1a_2c.tmp:300 pf3a_1.tmp:5 pfs3a_2.tmp/pf3a_3.tmp:6
-for marked in pf2a_1.tmp pfs1a_2b.tmp; do
+make leftovers a.001001b:4 pf2a_1.tmp:7 pfs1a_2b.tmp/pf1a_2c.tmp:300 pf3a_1.tmp:5 pfs3a_2.tmp/pf3a_3.tmp:6 \
+  pfs1a_4b.tmp/pf1a_4c.tmp:8 pfs1a_4b.tmp/mine:9
+for marked in pf2a_1.tmp pfs1a_2b.tmp pfs1a_4b.tmp; do
   for flag in +h +s; do wine cmd /c attrib "$flag" "$(win "$work/leftovers/$marked")" >/dev/null 2>&1; done  # Wine's attrib takes one flag at a time
 done
 expect leftovers 0 "a.b  1 of 1  complete" \
   "pf2a_1.tmp  left by a call that was stopped: 7 bytes, removed by the next call into this directory" \
-  "pfs1a_2b.tmp\\  left by a call that was stopped: 300 bytes, removed by the next call into this directory"
+  "pfs1a_2b.tmp\\  left by a call that was stopped: 300 bytes, removed by the next call into this directory" \
+  "pfs1a_4b.tmp\\  left by a call that was stopped: 17 bytes; it holds files that are not a call's, so no call removes it"
 
 # Every spelling the ANSI file calls take reaches the same directory.
 long() { printf '\\\\?\\%s' "$(win "$1")"; }

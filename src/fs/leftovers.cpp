@@ -6,7 +6,7 @@
 
 #include "base/list.h"
 #include "fs/attributes.h"
-#include "fs/filled_text.h"
+#include "fs/final_path.h"
 #include "fs/handle.h"
 #include "fs/temporary_name.h"
 
@@ -25,19 +25,6 @@ UniqueFile takeOver(const Path& path, bool isDirectory) noexcept {
 bool deleteThrough(UniqueFile& file) noexcept {
   const bool marked = markForDeletion(file.get());
   return file.reset() && marked;
-}
-
-// Where the entry held by handle is, as Windows names it: every link on the way followed
-// and every name in the letter case it is stored in. Empty when it cannot be told.
-Result<Text> finalPathOf(RawHandle handle) noexcept {
-  return filledText([&](DWORD room, wchar_t* into) {
-    return GetFinalPathNameByHandleW(handle, into, room, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  });
-}
-
-Result<Text> inside(TextView directory, TextView name) noexcept {
-  const bool separated = !directory.empty() && directory.back() == L'\\';
-  return join({directory, separated ? TextView() : TextView(L"\\"), name});
 }
 
 // Whether the entry held by handle is the one a listing showed at expected (its final
@@ -111,7 +98,7 @@ Result<bool> takeOverContents(RawHandle held, const Path& path, TextView where, 
   for (const Text& name : names) {
     auto filePath = Path::of(*scratch, name);
     if (!filePath) return filePath.status().failure();
-    auto expected = inside(where, name);
+    auto expected = finalPathInside(where, name);
     if (!expected) return expected.status().failure();
     UniqueFile file = takeOver(*filePath, false);
     if (!file) return false;  // held after all: it stays
@@ -137,18 +124,9 @@ bool mayBeLeftover(TextView name, std::uint32_t attributes) noexcept {
 Result<TextView> Reclaimer::where() noexcept {
   if (!looked_) {
     looked_ = true;
-    auto self = Path::of(*directory_, L"");
-    if (!self) return self.status().failure();
-    if (self->usable() && !self->isDevice()) {
-      UniqueFile handle(CreateFileW(self->c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-      if (handle) {
-        auto final = finalPathOf(handle.get());
-        if (!final) return final.status().failure();
-        where_ = std::move(*final);
-      }
-    }
+    auto final = finalPathOf(*directory_);
+    if (!final) return final.status().failure();
+    where_ = std::move(*final);
   }
   return where_.view();
 }
@@ -162,7 +140,7 @@ Status Reclaimer::reclaim(TextView name, std::uint32_t attributes) noexcept {
   auto path = Path::of(*directory_, name);
   if (!path) return path.status();
   if (!path->usable() || path->isDevice()) return Status();
-  auto expected = inside(*where, name);
+  auto expected = finalPathInside(*where, name);
   if (!expected) return expected.status();
 
   UniqueFile entry = takeOver(*path, isDirectory);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "fs/attributes.h"
+#include "fs/final_path.h"
 #include "fs/last_error.h"
 #include "fs/temporary_name.h"
 
@@ -12,28 +13,57 @@ namespace {
 
 // Others may look into the directory and make files in it, but not delete or rename it.
 // (A handle with no access to the contents would take no part in sharing at all.) A link
-// put in the new directory's place before it is held is never followed: it is refused.
-// Once held, it is marked as ours through the same handle, so that a later call may take
-// it for a leftover should this one be stopped; unheld and unmarked, nobody reclaims it.
-UniqueFile holdDirectory(const Path& path) noexcept {
+// put in the new directory's place before it is held is never followed: Windows opens the
+// link itself, which shows as one; Wine opens what it points at, which shows as another
+// path than the one made (expected, its final path).
+UniqueFile holdDirectory(const Path& path, TextView expected, Text& room) noexcept {
   UniqueFile holder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!holder) return holder;
   FILE_BASIC_INFO basic;
-  if (holder && (!GetFileInformationByHandleEx(holder.get(), FileBasicInfo, &basic, sizeof basic) ||
-                 (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+  if (!GetFileInformationByHandleEx(holder.get(), FileBasicInfo, &basic, sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !isAtFinalPath(holder.get(), expected, room)) {
     holder.reset();
     SetLastError(ERROR_SHARING_VIOLATION);  // not ours: the next name
     return holder;
   }
-  if (holder) {
-    // Times of 0 stay as they are. A file system that keeps no such attributes leaves the
-    // directory unmarked: then it is never reclaimed, which costs room, never a file.
-    FILE_BASIC_INFO marked{};
-    marked.FileAttributes = (basic.FileAttributes & ~FILE_ATTRIBUTE_DIRECTORY) | kOurMark;  // no file system sets that one
-    (void)SetFileInformationByHandle(holder.get(), FileBasicInfo, &marked, sizeof marked);
-  }
+  // Once held, it is marked as ours through the same handle, so that a later call may take
+  // it for a leftover should this one be stopped; unheld and unmarked, nobody reclaims it.
+  // Times of 0 stay as they are. A file system that keeps no such attributes leaves the
+  // directory unmarked: then it is never reclaimed, which costs room, never a file.
+  FILE_BASIC_INFO marked{};
+  marked.FileAttributes = (basic.FileAttributes & ~FILE_ATTRIBUTE_DIRECTORY) | kOurMark;  // no file system sets that one
+  (void)SetFileInformationByHandle(holder.get(), FileBasicInfo, &marked, sizeof marked);
   return holder;
+}
+
+// Which directory a handle holds, to be told again after the handle is closed.
+bool identityOf(RawHandle handle, ScratchDirectory::Identity& identity) noexcept {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  return true;
+}
+
+// The directory held once as identity, taken over again to be removed: opened for
+// deletion, told to be the same directory (not a link or a look-alike put in its name's
+// place once it was let go), and deleted through that handle. Others may have it open
+// still (a listing), sharing deletion: then it goes when they let go. False when it cannot
+// be opened or deleted now; true when it is gone, or is no longer ours to remove.
+bool removeIfStill(const wchar_t* path, const ScratchDirectory::Identity& identity) noexcept {
+  UniqueFile directory(CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!directory) {
+    const DWORD error = GetLastError();
+    // Gone already: a later call reclaimed it, empty, in the moment after it was let go.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  ScratchDirectory::Identity now;
+  if (!identityOf(directory.get(), now) || now.volume != identity.volume || now.index != identity.index) return true;
+  const bool marked = markForDeletion(directory.get());
+  return directory.reset() && marked;
 }
 
 // About half a second in all: longer than a listing or a scan takes, short enough that a
@@ -43,11 +73,23 @@ constexpr DWORD kRemovalWaitsMs[] = {5, 10, 20, 40, 80, 150, 200};
 }  // namespace
 
 Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexcept {
+  // Where the parent is, so that the directory held can be told to be the one made. Where
+  // that cannot be told, no scratch directory is used: the temporaries go in the parent.
+  auto where = finalPathOf(parent);
+  if (!where) return where.status().failure();
+  if (where->empty()) return FailureKind::FCreateError;
   TemporaryNames names(TemporaryNames::Kind::ScratchDirectory);
   for (int attempt = 0; attempt < 64; ++attempt) {
-    auto path = Path::of(parent, names.next());
+    const TextView name = names.next();
+    auto path = Path::of(parent, name);
     if (!path) return path.status().failure();
     if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
+    auto expected = finalPathInside(*where, name);
+    if (!expected) return expected.status().failure();
+    // Taken before the directory is made: once it is, nothing may fail for want of memory
+    // until it is held, told to be the one made, and can be removed again.
+    Text room;
+    if (!room.resize(expected->size())) return FailureKind::OutOfMemory;
     if (!CreateDirectoryW(path->c_str(), nullptr)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return lastFailure(FailureKind::FCreateError);
@@ -55,7 +97,12 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     // Until it is held and marked, no call takes the new directory for a leftover; but an
     // older release's, or a stranger, may remove it or put something in its place: then it
     // is gone, or not ours, and the next name is tried.
-    UniqueFile holder = holdDirectory(*path);
+    UniqueFile holder = holdDirectory(*path, *expected, room);
+    Identity identity;
+    if (holder && !identityOf(holder.get(), identity)) {
+      holder.reset();
+      SetLastError(ERROR_SHARING_VIOLATION);
+    }
     if (!holder) {
       const DWORD error = GetLastError();
       if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
@@ -71,10 +118,10 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     auto directory = Directory::verbatim(path->text());
     if (!directory) {
       holder.reset();
-      RemoveDirectoryW(path->c_str());
+      (void)removeIfStill(path->c_str(), identity);
       return directory.status().failure();
     }
-    return ScratchDirectory(std::move(*directory), std::move(holder));
+    return ScratchDirectory(std::move(*directory), std::move(holder), identity);
   }
   return FailureKind::FCreateError;
 }
@@ -84,13 +131,10 @@ void ScratchDirectory::remove() noexcept {
   holder_.reset();
   const wchar_t* path = directory_.c_str();
   for (DWORD waitMs : kRemovalWaitsMs) {
-    if (RemoveDirectoryW(path)) return;
-    const DWORD error = GetLastError();
-    // Gone already: a later call reclaimed it, empty, in the moment after it was let go.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    if (removeIfStill(path, identity_)) return;
     Sleep(waitMs);
   }
-  RemoveDirectoryW(path);
+  (void)removeIfStill(path, identity_);
 }
 
 }  // namespace piecefile::fs

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 
 #include "base/failure.h"
@@ -24,25 +25,33 @@ class ScratchDirectory {
   static Result<ScratchDirectory> create(const Directory& parent) noexcept;
   ~ScratchDirectory() { remove(); }
   ScratchDirectory(ScratchDirectory&& other) noexcept
-      : directory_(std::move(other.directory_)), holder_(std::move(other.holder_)) {}
+      : directory_(std::move(other.directory_)), holder_(std::move(other.holder_)), identity_(other.identity_) {}
   ScratchDirectory& operator=(ScratchDirectory&&) = delete;
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const Directory& directory() const noexcept { return directory_; }
 
-  // Removes the directory, which by then is empty. Another program looking into it (a
+  // Which directory it is, whatever name it has: the volume and the file index.
+  struct Identity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+  };
+
+  // Removes the directory, which by then is empty, through a handle that shows it is still
+  // the one this call made (never by its name alone). Another program looking into it (a
   // listing under Wine, a virus scanner) can keep it for a moment, so it is tried again
   // briefly; one that still stays is left for a later call to reclaim. Either way the
   // call's work is done, so this is never a failure.
   void remove() noexcept;
 
  private:
-  ScratchDirectory(Directory directory, UniqueFile holder) noexcept
-      : directory_(std::move(directory)), holder_(std::move(holder)) {}
+  ScratchDirectory(Directory directory, UniqueFile holder, Identity identity) noexcept
+      : directory_(std::move(directory)), holder_(std::move(holder)), identity_(identity) {}
 
   Directory directory_;
   UniqueFile holder_;  // closed once removed
+  Identity identity_;
 };
 
 }  // namespace piecefile::fs

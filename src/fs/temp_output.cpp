@@ -20,12 +20,10 @@ constexpr std::size_t kLongPrefixLength = 4;
 
 }  // namespace
 
-TempOutput::TempOutput(UniqueFile file, Path path, bool marked) noexcept
-    : file_(std::move(file)), path_(std::move(path)), marked_(marked) {}
+TempOutput::TempOutput(UniqueFile file, bool marked) noexcept : file_(std::move(file)), marked_(marked) {}
 
 TempOutput::TempOutput(TempOutput&& other) noexcept
     : file_(std::move(other.file_)),
-      path_(std::move(other.path_)),
       marked_(other.marked_),
       committed_(other.committed_) {}
 
@@ -45,7 +43,7 @@ Result<TempOutput> TempOutput::createMarked(const Directory& directory, bool mar
     if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
     UniqueFile file(CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file) return TempOutput(std::move(file), std::move(*path), marked);
+    if (file) return TempOutput(std::move(file), marked);
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return lastFailure(FailureKind::FCreateError);
   }
@@ -54,9 +52,11 @@ Result<TempOutput> TempOutput::createMarked(const Directory& directory, bool mar
 
 TempOutput::~TempOutput() {
   if (committed_ || !file_) return;
-  const bool deleting = markForDeletion(file_.get());
+  // Only through its own handle: by its name, another file could have taken its place.
+  // One that cannot be deleted so stays, marked or in a scratch directory, for a later
+  // call to reclaim.
+  (void)markForDeletion(file_.get());
   file_.reset();
-  if (!deleting) DeleteFileW(path_.c_str());
 }
 
 Status TempOutput::write(const void* data, std::size_t length) noexcept {
@@ -73,6 +73,9 @@ Status TempOutput::write(const void* data, std::size_t length) noexcept {
 }
 
 Status TempOutput::complete(bool durable) noexcept {
+  // The flush first: a call stopped during it leaves a temporary that still carries the
+  // mark, which a later call reclaims.
+  if (durable && !FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
   if (marked_) {
     // What a new file has; times of 0 stay as they are.
     FILE_BASIC_INFO plain{};
@@ -81,7 +84,6 @@ Status TempOutput::complete(bool durable) noexcept {
       return lastFailure(FailureKind::FCreateError);
     marked_ = false;
   }
-  if (durable && !FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
   return Status();
 }
 

@@ -31,9 +31,9 @@ class TempOutput {
   // Writes every byte, or EWriteError (a full disk shows as a short write first).
   Status write(const void* data, std::size_t length) noexcept;
 
-  // Once every byte is written: drops the mark, and with durable makes the bytes reach the
-  // disk, for callers that delete the inputs once the output is in place. EFCreateError
-  // when the mark stays; EWriteError when the bytes may not all be stored. The flush can
+  // Once every byte is written: with durable makes the bytes reach the disk, for callers
+  // that delete the inputs once the output is in place, then drops the mark. EWriteError
+  // when the bytes may not all be stored; EFCreateError when the mark stays. The flush can
   // take seconds, so this comes before the last look at the final name, never between that
   // look and commit().
   Status complete(bool durable) noexcept;
@@ -48,11 +48,10 @@ class TempOutput {
   Result<Commit> commit(const Path& target, bool replace) noexcept;
 
  private:
-  TempOutput(UniqueFile file, Path path, bool marked) noexcept;
+  TempOutput(UniqueFile file, bool marked) noexcept;
   static Result<TempOutput> createMarked(const Directory& directory, bool marked) noexcept;
 
   UniqueFile file_;
-  Path path_;
   bool marked_;
   bool committed_ = false;
 };

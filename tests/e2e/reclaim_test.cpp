@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -107,22 +108,35 @@ TEST(Reclaim, OnlyWhatCarriesTheMarkIsReclaimed) {
   expectExactly(destination / "pfs0_0.tmp\\", {});
 }
 
-// What the library sees of a destination without a scratch directory: every write it makes.
-struct SeenWrite {
+// What the library does to the files of a destination without a scratch directory: every
+// write, and every flush (a call stopped during either leaves the file as it is then).
+struct SeenFile {
   std::wstring path;
   DWORD attributes;
 };
-std::vector<SeenWrite>* seenWrites = nullptr;
+std::vector<SeenFile>* seenWrites = nullptr;
+std::vector<SeenFile>* seenFlushes = nullptr;
 using WriteFileFunction = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
 WriteFileFunction realWriteFile = nullptr;
+using FlushFunction = BOOL(WINAPI*)(HANDLE);
+FlushFunction realFlush = nullptr;
 
-BOOL WINAPI watchedWriteFile(HANDLE file, LPCVOID data, DWORD length, LPDWORD written, LPOVERLAPPED overlapped) {
+SeenFile seen(HANDLE file) {
   FILE_BASIC_INFO basic{};
   wchar_t path[1024] = L"";
   GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
   GetFinalPathNameByHandleW(file, path, 1024, FILE_NAME_NORMALIZED);
-  seenWrites->push_back({path, basic.FileAttributes});
+  return {path, basic.FileAttributes};
+}
+
+BOOL WINAPI watchedWriteFile(HANDLE file, LPCVOID data, DWORD length, LPDWORD written, LPOVERLAPPED overlapped) {
+  seenWrites->push_back(seen(file));
   return realWriteFile(file, data, length, written, overlapped);
+}
+
+BOOL WINAPI watchedFlush(HANDLE file) {
+  seenFlushes->push_back(seen(file));
+  return realFlush(file);
 }
 
 BOOL WINAPI refuseDirectory(LPCWSTR, LPSECURITY_ATTRIBUTES) {
@@ -136,30 +150,37 @@ bool isTemporaryFileName(const std::wstring& name) {
 }
 
 // Where no scratch directory can be made, the temporaries are made among the destination's
-// own files: each carries the mark whenever a byte is written to it, so that a call
-// stopped at any moment leaves one that can be told from somebody else's, and no output
-// keeps the mark.
+// own files: each carries the mark whenever a byte is written to it and while its bytes
+// are made to reach the disk (which can take seconds), so that a call stopped at any
+// moment leaves one that can be told from somebody else's, and no output keeps the mark.
 TEST(Reclaim, ATemporaryAmongTheDestinationsFilesIsMarkedUntilItsLastByte) {
   piecefile_tools::ImportPatch noFolder(library().module(), "KERNEL32.dll", "CreateDirectoryW",
                                         reinterpret_cast<void*>(refuseDirectory));
   piecefile_tools::ImportPatch watch(library().module(), "KERNEL32.dll", "WriteFile",
                                      reinterpret_cast<void*>(watchedWriteFile));
   realWriteFile = reinterpret_cast<WriteFileFunction>(watch.original());
-  std::vector<SeenWrite> writes;
+  piecefile_tools::ImportPatch watchFlushes(library().module(), "KERNEL32.dll", "FlushFileBuffers",
+                                            reinterpret_cast<void*>(watchedFlush));
+  realFlush = reinterpret_cast<FlushFunction>(watchFlushes.original());
+  std::vector<SeenFile> writes, flushes;
   seenWrites = &writes;
+  seenFlushes = &flushes;
   TestDir source, pieces, restored;
   const Bytes original = patternBytes(6, 25);
   writeFile(source / "a.x", original);
   ASSERT_EQ(library().divide(source.path(), pieces.path(), 10, 1), "");
   ASSERT_EQ(library().assemble(pieces.path(), restored.path(), 1), "");
-  seenWrites = nullptr;
+  seenWrites = seenFlushes = nullptr;
 
   ASSERT_EQ(writes.size(), 6u) << "three pieces, then each of them into the joined file";
-  for (const SeenWrite& write : writes) {
-    SCOPED_TRACE(utf8(write.path));
-    const std::wstring name = write.path.substr(write.path.rfind(L'\\') + 1);
-    EXPECT_TRUE(isTemporaryFileName(name));
-    EXPECT_EQ(write.attributes & kMark, kMark);
+  ASSERT_EQ(flushes.size(), 4u) << "each output, before its inputs are deleted";
+  for (const std::vector<SeenFile>* files : {&writes, &flushes}) {
+    for (const SeenFile& file : *files) {
+      SCOPED_TRACE(utf8(file.path));
+      const std::wstring name = file.path.substr(file.path.rfind(L'\\') + 1);
+      EXPECT_TRUE(isTemporaryFileName(name));
+      EXPECT_EQ(file.attributes & kMark, kMark);
+    }
   }
   expectExactly(restored.path(), {"a.x"});
   EXPECT_TRUE(readFile(restored / "a.x") == original);
@@ -246,6 +267,94 @@ TEST(Reclaim, ALeftoverThatWentIsNeverTakenForALookAlike) {
   }
   EXPECT_EQ(listNames(d.path()), (std::vector<std::string>{"PF1_1.TMP", "PF2_1.TMP", "PF3_1.TMP"}));
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(readFile(d / ("PF" + std::to_string(i) + "_1.TMP")) == theirs);
+}
+
+// A link put in place of the scratch directory the moment after it is made (a program that
+// ignores share modes can, under Wine) is never taken for it: the directory the link
+// points at is not marked, written into or removed, and the call goes on with another.
+std::string swapped;                    // what the new scratch directory is replaced by a link to
+bool swappedOnce = false;
+using CreateDirectoryFunction = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
+CreateDirectoryFunction realCreateDirectory = nullptr;
+
+BOOL WINAPI replacedByALink(LPCWSTR name, LPSECURITY_ATTRIBUTES security) {
+  const BOOL made = realCreateDirectory(name, security);
+  if (made && !swappedOnce) {
+    swappedOnce = true;
+    const std::string path = unixPath(utf8(std::wstring(name).substr(4)));  // the long-path prefix dropped
+    if (!runUnix("rmdir '" + path + "' && ln -s '" + unixPath(swapped) + "' '" + path + "'")) return FALSE;
+  }
+  return made;
+}
+
+TEST(Reclaim, ALinkInPlaceOfANewScratchDirectoryIsNeverUsed) {
+  if (!underWine()) GTEST_SKIP() << "needs a Linux program that ignores share modes, under Wine";
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "an empty directory" : "a directory with a file");
+    TestDir source, destination, theirs;
+    if (!empty) writeFile(theirs / "mine.txt", patternBytes(10, 20));
+    const DWORD attributes = attributesOf(theirs.path().substr(0, theirs.path().size() - 1));
+    const Bytes original = patternBytes(11, 25);
+    writeFile(source / "a.x", original);
+    {
+      swapped = theirs.path().substr(0, theirs.path().size() - 1);
+      swappedOnce = false;
+      piecefile_tools::ImportPatch swap(library().module(), "KERNEL32.dll", "CreateDirectoryW",
+                                        reinterpret_cast<void*>(replacedByALink));
+      realCreateDirectory = reinterpret_cast<CreateDirectoryFunction>(swap.original());
+      ASSERT_EQ(library().divide(source.path(), destination.path(), 10, 1), "");
+      ASSERT_TRUE(swappedOnce);
+    }
+    ASSERT_TRUE(fileExists(theirs.path().substr(0, theirs.path().size() - 1))) << "the linked directory is gone";
+    EXPECT_EQ(attributesOf(theirs.path().substr(0, theirs.path().size() - 1)), attributes);
+    expectExactly(theirs.path(), empty ? std::vector<std::string>{} : std::vector<std::string>{"mine.txt"});
+    expectPieces(destination.path(), pieceNames("a.", "x", 3), original, 10);
+    // The link stays where it was put: it is not the call's.
+    EXPECT_EQ(listNames(destination.path()).size(), 4u);
+    ASSERT_TRUE(runUnix("find '" + unixPath(destination.path()) + "' -maxdepth 1 -type l -delete"));
+  }
+}
+
+// The race of a call letting go of its scratch directory as it ends and another call
+// reclaiming that (marked, empty) directory in the same moment, brought about: just before
+// the first call opens it again to remove it, the directory is gone and a look-alike in
+// another letter case (somebody else's, in a case-sensitive directory) stands beside its
+// name, which Wine opens in its place. The look-alike stays.
+std::string lookAlikeOf;
+bool raced = false;
+
+HANDLE WINAPI reclaimedJustBefore(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags, HANDLE model) {
+  const std::wstring path = name;
+  const std::size_t last = path.find_last_not_of(L'\\');
+  const std::wstring entry = path.substr(path.rfind(L'\\', last) + 1, last - path.rfind(L'\\', last));
+  if (!raced && (access & DELETE) != 0 && (flags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && share != 0 &&
+      entry.compare(0, 3, L"pfs") == 0) {
+    raced = true;
+    const std::string unix = unixPath(utf8(path.substr(4, last - 3)));
+    std::string upper = unix.substr(unix.rfind('/') + 1);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    lookAlikeOf = upper;
+    runUnix("rmdir '" + unix + "' && mkdir '" + unix.substr(0, unix.rfind('/') + 1) + upper + "'");
+  }
+  return realCreateFile(name, access, share, security, disposition, flags, model);
+}
+
+TEST(Reclaim, AScratchDirectoryReclaimedAsItsCallEndsIsNeverTakenForALookAlike) {
+  if (!underWine()) GTEST_SKIP() << "needs a case-sensitive directory: a Linux one, under Wine";
+  TestDir source, destination;
+  const Bytes original = patternBytes(12, 25);
+  writeFile(source / "a.x", original);
+  {
+    piecefile_tools::ImportPatch race(library().module(), "KERNEL32.dll", "CreateFileW",
+                                      reinterpret_cast<void*>(reclaimedJustBefore));
+    realCreateFile = reinterpret_cast<CreateFileFunction>(race.original());
+    raced = false;
+    ASSERT_EQ(library().divide(source.path(), destination.path(), 10, 1), "");
+    ASSERT_TRUE(raced) << "the call did not open its scratch directory to remove it";
+  }
+  expectExactly(destination.path(), with<std::string>(pieceNames("a.", "x", 3), {lookAlikeOf}));
+  expectPieces(destination.path(), pieceNames("a.", "x", 3), original, 10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "directories.h"
+#include "fs/attributes.h"
 #include "fs/leftovers.h"
 #include "fs/temporary_name.h"
 #include "output.h"
@@ -92,6 +93,7 @@ struct Leftover {
   bool isDirectory;
   bool inUse;
   std::uint64_t bytes;
+  bool kept = false;  // a scratch directory holding more than temporary files, which no call removes
 };
 
 std::vector<Leftover> leftoversIn(const std::wstring& directory, const std::vector<FileEntry>& entries) {
@@ -106,8 +108,14 @@ std::vector<Leftover> leftoversIn(const std::wstring& directory, const std::vect
                       entry.size};
     // A running call's scratch directory is not looked into: a listing open as it ends
     // would keep it from being removed.
-    if (entry.isDirectory && !leftover.inUse)
-      for (const FileEntry& inside : listDirectory(directory + entry.name + L"\\")) leftover.bytes += inside.size;
+    if (entry.isDirectory && !leftover.inUse) {
+      for (const FileEntry& inside : listDirectory(directory + entry.name + L"\\")) {
+        leftover.bytes += inside.size;
+        if (inside.isDirectory || (inside.attributes & piecefile::fs::kReparsePoint) != 0 ||
+            !piecefile::fs::isTemporaryName(inside.name))
+          leftover.kept = true;
+      }
+    }
     found.push_back(leftover);
   }
   return found;
@@ -116,6 +124,9 @@ std::vector<Leftover> leftoversIn(const std::wstring& directory, const std::vect
 std::wstring describe(const Leftover& leftover) {
   const std::wstring name = leftover.name + (leftover.isDirectory ? L"\\" : L"");
   if (leftover.inUse) return name + L"  in use by a running call";
+  if (leftover.kept)
+    return name + L"  left by a call that was stopped: " + std::to_wstring(leftover.bytes) +
+           L" bytes; it holds files that are not a call's, so no call removes it";
   return name + L"  left by a call that was stopped: " + std::to_wstring(leftover.bytes) +
          L" bytes, removed by the next call into this directory";
 }
@@ -190,7 +201,8 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
   for (const Leftover& leftover : leftovers)
     left.push_back(L"    {\"name\": " + jsonString(leftover.name) + L", \"directory\": " +
                    (leftover.isDirectory ? L"true" : L"false") + L", \"inUse\": " + (leftover.inUse ? L"true" : L"false") +
-                   L", \"bytes\": " + std::to_wstring(leftover.bytes) + L"}");
+                   L", \"bytes\": " + std::to_wstring(leftover.bytes) + L", \"kept\": " +
+                   (leftover.kept ? L"true" : L"false") + L"}");
   std::vector<std::wstring> lone;
   for (const LoneChecksumFile& file : findings.lone)
     lone.push_back(L"    {\"name\": " + jsonString(file.name) + L", \"whole\": " + jsonString(file.wholeName) +

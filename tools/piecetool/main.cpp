@@ -23,6 +23,7 @@
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
 #include "progress.h"
+#include "recovery_cuts.h"
 #include "report.h"
 #include "sets.h"
 #include "size.h"
@@ -137,17 +138,41 @@ struct Work {
   std::vector<std::wstring> problems;
   std::vector<std::wstring> refusals;  // why nothing was joined (damaged pieces, a checksum file that cannot be read)
   bool libraryDeletes = false;         // the DLL was asked to delete its inputs
+  std::vector<std::wstring> notes;     // what was made, where the user must know it (what recovery data can mend)
 };
+
+// divide: the checks after the call. Recovery data first, made from pieces compared with
+// their source; the checksum file then, and a source is deleted only once both are in place.
+void finishDivide(Work& work, const std::vector<PlannedCut>& cuts) {
+  const Options& options = *work.options;
+  std::vector<PlannedCut> withRecovery = cuts, without;
+  if (options.recovery > 0) {
+    RecoveryCuts made = finishRecoveryCuts(work.from, work.to, cuts, options.recovery,
+                                           options.deleteInputs && !options.checksum, options.deleteInputs,
+                                           Progress::count);
+    work.problems = std::move(made.problems);
+    work.notes = std::move(made.notes);
+    withRecovery.clear();
+    for (const PlannedCut& cut : cuts) (made.made.count(cut.name) != 0 ? withRecovery : without).push_back(cut);
+  }
+  if (!options.checksum) return;
+  auto more = finishCuts(work.from, work.to, withRecovery, options.deleteInputs, Progress::count);
+  work.problems.insert(work.problems.end(), more.begin(), more.end());
+  more = finishCuts(work.from, work.to, without, false, Progress::count);
+  work.problems.insert(work.problems.end(), more.begin(), more.end());
+}
 
 void perform(Work& work) {
   const Options& options = *work.options;
   if (work.divide) {
-    // With --checksum the sources are deleted here, once their pieces are checked.
-    const auto cuts = options.checksum ? plannedCuts(work.sourceEntries, work.pieceSize) : std::vector<PlannedCut>();
-    const piecefile_int32 flag = options.deleteInputs && !options.checksum ? 1 : 0;
+    // With --checksum or --recovery the sources are deleted here, once their pieces are
+    // checked and what was asked is in place beside them.
+    const bool checked = options.checksum || options.recovery > 0;
+    const auto cuts = checked ? plannedCuts(work.sourceEntries, work.pieceSize) : std::vector<PlannedCut>();
+    const piecefile_int32 flag = options.deleteInputs && !checked ? 1 : 0;
     work.libraryDeletes = flag == 1;
     work.result = work.library->divide(work.source.c_str(), work.destination.c_str(), work.pieceSize, flag);
-    work.problems = finishCuts(work.from, work.to, cuts, options.deleteInputs, Progress::count);
+    finishDivide(work, cuts);
     return;
   }
   const std::vector<PlannedJoin> joins = plannedJoins(work.from, work.sourceEntries, Progress::count);
@@ -195,7 +220,8 @@ std::uint64_t bytesOfWork(const std::vector<FileEntry>& entries, bool divide,
                           std::int32_t pieceSize, const Options& options) {
   std::uint64_t total = 0;
   if (divide) {
-    for (const PlannedCut& cut : plannedCuts(entries, pieceSize)) total += cut.size * (options.checksum ? 3 : 1);
+    for (const PlannedCut& cut : plannedCuts(entries, pieceSize))
+      total += cut.size * (1 + (options.checksum ? 2 : 0) + (options.recovery > 0 ? 2 : 0));
     return total;
   }
   std::vector<std::wstring> names;
@@ -249,9 +275,10 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
   const std::vector<FileEntry>& entries = before.places.front().entries;
   Progress progress(library.module, bytesOfWork(entries, divide, pieceSize, options), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
-  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}, false};
+  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}, false, {}};
   const char* result = progress.run(doWork, &work);
 
+  for (const std::wstring& note : work.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
   for (const std::wstring& problem : work.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
   for (const std::wstring& refusal : work.refusals) write(Stream::Err, L"piecetool: " + refusal + L"\n");
   if (!work.refusals.empty()) return kFailed;
@@ -323,6 +350,7 @@ int runCommandLine(int argc, wchar_t** argv) {
   if (command != L"divide" && command != L"assemble") return usage(L"unknown command '" + command + L"'");
   if (options.json) return usage(L"--json belongs to check");
   if (options.checksum && command != L"divide") return usage(L"--checksum belongs to divide");
+  if (options.recovery > 0 && command != L"divide") return usage(L"--recovery belongs to divide");
   if (options.force && command != L"assemble") return usage(L"--force belongs to assemble");
   return run(positional, options);
 }

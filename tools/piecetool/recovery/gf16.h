@@ -31,6 +31,7 @@ constexpr std::uint16_t gfDouble(std::uint16_t x) {
 // 65535, so that every constant generates the whole group. There are 32768 of them.
 std::uint32_t inputConstantLog(std::uint32_t index);
 constexpr std::uint32_t kMaxInputSlices = 32768;
+constexpr std::uint64_t kMaxInputSlicesInSet = kMaxInputSlices;
 
 // c_i^e for input slice i and recovery exponent e, as a power of 2.
 inline std::uint16_t recoveryCoefficient(std::uint32_t constantLog, std::uint32_t exponent) {

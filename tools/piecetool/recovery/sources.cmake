@@ -12,11 +12,15 @@ set(PIECETOOL_RECOVERY_SOURCES
   piecetool/recovery/kernel_gfni.cpp
   piecetool/recovery/kernel_scalar.cpp
   piecetool/recovery/kernel_ssse3.cpp
+  piecetool/recovery/matrix.cpp
   piecetool/recovery/md5.cpp
   piecetool/recovery/multiplier.cpp
   piecetool/recovery/packets.cpp
   piecetool/recovery/pass.cpp
+  piecetool/recovery/recovery_set.cpp
+  piecetool/recovery/repair.cpp
   piecetool/recovery/slicing.cpp
+  piecetool/recovery/verify.cpp
   piecetool/recovery/volumes.cpp
   piecetool/recovery/workers.cpp
 )

@@ -15,6 +15,7 @@
 #include "checked.h"
 #include "directories.h"
 #include "error_words.h"
+#include "joined_recovery.h"
 #include "library.h"
 #include "options.h"
 #include "outcome.h"
@@ -24,6 +25,8 @@
 #include "pieces/scan.h"
 #include "progress.h"
 #include "recovery_cuts.h"
+#include "recovery_sets.h"
+#include "repairs.h"
 #include "report.h"
 #include "sets.h"
 #include "size.h"
@@ -190,13 +193,69 @@ void perform(Work& work) {
   }
   bool anyChecksums = false;
   for (const PlannedJoin& join : joins) anyChecksums = anyChecksums || join.checks.checksums.there();
-  // Where a set has checksums, the pieces are deleted here, once the joined file is checked.
-  const bool deleteHere = options.deleteInputs && anyChecksums;
+  const bool anyRecovery = anyRecoveryFiles(work.sourceEntries);
+  // Where a set has checksums or recovery data, the pieces are deleted here, once the
+  // joined file is checked against them.
+  const bool deleteHere = options.deleteInputs && (anyChecksums || anyRecovery);
   const piecefile_int32 flag = options.deleteInputs && !deleteHere ? 1 : 0;
   work.libraryDeletes = flag == 1;
   work.result = work.library->assemble(work.source.c_str(), work.destination.c_str(), flag);
-  const auto after = finishJoins(work.from, work.to, joins, deleteHere, work.sameDirectory, Progress::count);
+  JoinedRecovery joined;
+  if (deleteHere && anyRecovery) joined = checkJoined(work.from, work.to, joins, Progress::count, work.problems);
+  std::vector<PlannedJoin> deletable, kept;
+  for (const PlannedJoin& join : joins) {
+    const auto verified = joined.verified.find(join.set.outputName());
+    (verified == joined.verified.end() || verified->second ? deletable : kept).push_back(join);
+  }
+  auto after = finishJoins(work.from, work.to, deletable, deleteHere, work.sameDirectory, Progress::count);
   work.problems.insert(work.problems.end(), after.begin(), after.end());
+  after = finishJoins(work.from, work.to, kept, false, work.sameDirectory, Progress::count);
+  work.problems.insert(work.problems.end(), after.begin(), after.end());
+  if (deleteHere && anyRecovery) removeRecoveryFiles(work.from, joined, work.problems);
+}
+
+// Repairs on the status line's thread, before assemble looks at the sets.
+struct RepairWork {
+  std::wstring directory;
+  bool forAssemble;
+  Repairs done;
+};
+
+const char* doRepairs(void* context) {
+  auto& work = *static_cast<RepairWork*>(context);
+  try {
+    work.done = repairDirectory(work.directory, work.forAssemble, Progress::count);
+  } catch (const std::exception& failure) {
+    work.done.problems.push_back(L"stopped: " + exceptionWords(failure) + L"; what was not finished is left as it was");
+  }
+  return nullptr;
+}
+
+// The bytes repairs read: every file of the directory, about twice.
+std::uint64_t bytesToRepair(const std::vector<FileEntry>& entries) {
+  if (!anyRecoveryFiles(entries)) return 0;
+  std::uint64_t total = 0;
+  for (const FileEntry& entry : entries) total += entry.size;
+  return 2 * total;
+}
+
+// piecetool repair DIRECTORY, and the repairs assemble makes first: what was rebuilt is
+// said, what was not done is said with why. False when a complete set differs from its
+// recovery data and cannot be mended: assemble then joins nothing, unless --force.
+bool runRepairs(const std::wstring& directory, bool forAssemble, const Options& options, HMODULE library,
+                std::vector<std::wstring>& problems) {
+  RepairWork work{directory, forAssemble, {}};
+  Progress progress(library, bytesToRepair(listDirectory(directory)), !options.quiet,
+                    options.progress ? 0 : Progress::kDefaultDelayMs);
+  progress.run(doRepairs, &work);
+  for (const std::wstring& note : work.done.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
+  for (const std::wstring& problem : work.done.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
+  problems = work.done.problems;
+  if (!forAssemble || work.done.damaged.empty() || options.force) return true;
+  write(Stream::Err,
+        L"piecetool: nothing was joined: pieces differ from their recovery data, which cannot mend them (--force joins "
+        L"them)\n");
+  return false;
 }
 
 // On the status line's thread, where nothing may be thrown: what stopped the work becomes
@@ -268,6 +327,10 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
     return kNoLibrary;
   }
 
+  // Sets that their recovery data can mend are mended first, so that they are joined.
+  std::vector<std::wstring> repairProblems;
+  if (!divide && !runRepairs(from, true, options, library.module, repairProblems)) return kFailed;
+
   const bool same = sameDirectory(from, to);
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
   if (!same) watched.emplace_back(destination, to);
@@ -296,7 +359,7 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
     if (options.verbose) reportAssemble(before, after, verdicts);
     warnings = assembleWarnings(verdicts, before, after, facts);
   }
-  bool notDone = !work.problems.empty();
+  bool notDone = !work.problems.empty() || !repairProblems.empty();
   for (const Warning& warning : warnings) {
     write(Stream::Err, L"piecetool: " + warning.text + L"\n");
     notDone = notDone || warning.notDone;
@@ -331,7 +394,7 @@ int runCommandLine(int argc, wchar_t** argv) {
     write(Stream::Out, L"piecetool " PIECETOOL_VERSION L"\n");
     return kOk;
   }
-  if (positional.empty()) return usage(L"no command: divide, assemble or check");
+  if (positional.empty()) return usage(L"no command: divide, assemble, check or repair");
   const std::wstring& command = positional[0];
   if (command == L"check") {
     if (positional.size() != 2) return usage(L"check takes DIRECTORY");
@@ -346,6 +409,24 @@ int runCommandLine(int argc, wchar_t** argv) {
       return kUsage;
     }
     return check(directory, options.json);
+  }
+  if (command == L"repair") {
+    if (positional.size() != 2) return usage(L"repair takes DIRECTORY");
+    if (options.json || options.checksum || options.force || options.deleteInputs || options.recovery > 0)
+      return usage(L"repair takes no --json, --checksum, --force, --delete or --recovery");
+    std::string ansi;
+    if (!ansiArgument(positional[1], L"DIRECTORY", ansi, problem)) {
+      write(Stream::Err, L"piecetool: " + problem + L"\n");
+      return kUsage;
+    }
+    const std::wstring directory = libraryDirectory(ansi);
+    if (!checkDirectory(positional[1], directory, L"DIRECTORY", false, problem)) {
+      write(Stream::Err, L"piecetool: " + problem + L"\n");
+      return kUsage;
+    }
+    std::vector<std::wstring> problems;
+    runRepairs(directory, false, options, nullptr, problems);
+    return problems.empty() ? kOk : kFailed;
   }
   if (command != L"divide" && command != L"assemble") return usage(L"unknown command '" + command + L"'");
   if (options.json) return usage(L"--json belongs to check");

@@ -17,9 +17,11 @@ namespace {
 
 std::wstring rebuiltWords(const SetRecovery& recovery, const std::vector<std::wstring>& rebuilt) {
   const std::vector<int> missing = recovery.missingPieces();
+  std::vector<int> indices;
+  for (const std::wstring& name : rebuilt) indices.push_back(piecefile::readPieceField(name)->index);
+  std::sort(indices.begin(), indices.end());
   std::wstring text;
-  for (const std::wstring& name : rebuilt) {
-    const int index = piecefile::readPieceField(name)->index;
+  for (int index : indices) {
     const bool wasMissing = std::find(missing.begin(), missing.end(), index) != missing.end();
     text += (text.empty() ? L"" : L", ") + threeDigits(index) + (wasMissing ? L" (it was missing)" : L" (it was damaged)");
   }

@@ -4,7 +4,8 @@
 //
 //   peak_memory PROGRAM [ARGUMENTS...]
 //
-// prints "peak working set: N MiB" on standard error and exits with the program's status.
+// prints "peak working set: N MiB" on standard error (the largest seen, asked every
+// 10 ms) and exits with the program's status.
 #include <windows.h>
 
 #include <psapi.h>
@@ -20,13 +21,17 @@ int wmain(int argc, wchar_t** argv) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) return 2;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
+  // Asked while it runs: Wine keeps no counters for a process that has ended.
+  SIZE_T peak = 0;
+  do {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters) && counters.PeakWorkingSetSize > peak)
+      peak = counters.PeakWorkingSetSize;
+  } while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT);
   DWORD status = 2;
   GetExitCodeProcess(process.hProcess, &status);
-  if (GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters))
-    std::fwprintf(stderr, L"peak working set: %.1f MiB\n", counters.PeakWorkingSetSize / 1048576.0);
+  std::fwprintf(stderr, L"peak working set: %.1f MiB\n", peak / 1048576.0);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(status);

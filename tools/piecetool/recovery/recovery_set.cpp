@@ -41,7 +41,8 @@ class Scanner {
   void scan() {
     std::uint64_t at = 0;
     while (true) {
-      const std::optional<std::uint64_t> found = nextMagic(at);
+      // Packets follow each other: the next one is looked for only where it is not.
+      const std::optional<std::uint64_t> found = magicAt(at) ? std::optional<std::uint64_t>(at) : nextMagic(at);
       if (!found) return;
       const std::uint64_t next = readPacket(*found);
       at = next != 0 ? next : *found + sizeof kMagic;
@@ -49,6 +50,12 @@ class Scanner {
   }
 
  private:
+  bool magicAt(std::uint64_t at) {
+    std::uint8_t bytes[sizeof kMagic];
+    return at + kHeaderSize <= file_.size() && file_.readExactly(at, bytes, sizeof bytes) &&
+           std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
+  }
+
   std::optional<std::uint64_t> nextMagic(std::uint64_t from) {
     while (from + kHeaderSize <= file_.size()) {
       const std::size_t got = file_.readAt(from, window_.data(), window_.size());

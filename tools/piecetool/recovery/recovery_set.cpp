@@ -36,7 +36,7 @@ std::string nameFrom(const std::uint8_t* at, std::size_t length) {
 class Scanner {
  public:
   Scanner(const InputFile& file, std::size_t index, RecoveryFiles& out, void (*counter)(std::uint64_t))
-      : file_(file), index_(index), out_(out), counter_(counter), window_(kWindow) {}
+      : file_(file), index_(index), out_(out), counter_(counter), window_(kWindow), cache_(2 * kWindow) {}
 
   void scan() {
     std::uint64_t at = 0;
@@ -50,15 +50,33 @@ class Scanner {
   }
 
  private:
+  // Reads through a window of the file, so that thousands of small packets cost a few
+  // large reads.
+  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) {
+    if (length > cache_.size()) return file_.readAt(offset, into, length);
+    if (offset < cacheStart_ || offset + length > cacheStart_ + cacheLength_) {
+      cacheStart_ = offset;
+      cacheLength_ = file_.readAt(offset, cache_.data(), cache_.size());
+    }
+    const std::size_t available =
+        offset >= cacheStart_ + cacheLength_ ? 0 : static_cast<std::size_t>(cacheStart_ + cacheLength_ - offset);
+    const std::size_t got = std::min(length, available);
+    std::memcpy(into, cache_.data() + (offset - cacheStart_), got);
+    return got;
+  }
+  bool readExactly(std::uint64_t offset, void* into, std::size_t length) {
+    return readAt(offset, into, length) == length;
+  }
+
   bool magicAt(std::uint64_t at) {
     std::uint8_t bytes[sizeof kMagic];
-    return at + kHeaderSize <= file_.size() && file_.readExactly(at, bytes, sizeof bytes) &&
+    return at + kHeaderSize <= file_.size() && readExactly(at, bytes, sizeof bytes) &&
            std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
   }
 
   std::optional<std::uint64_t> nextMagic(std::uint64_t from) {
     while (from + kHeaderSize <= file_.size()) {
-      const std::size_t got = file_.readAt(from, window_.data(), window_.size());
+      const std::size_t got = readAt(from, window_.data(), window_.size());
       if (got < sizeof kMagic) return std::nullopt;
       const std::uint8_t* begin = window_.data();
       const std::uint8_t* end = begin + got - sizeof kMagic + 1;
@@ -75,7 +93,7 @@ class Scanner {
   // The end of the packet at offset when its MD5 holds, else 0.
   std::uint64_t readPacket(std::uint64_t offset) {
     std::uint8_t header[kHeaderSize];
-    if (!file_.readExactly(offset, header, sizeof header)) return 0;
+    if (!readExactly(offset, header, sizeof header)) return 0;
     const std::uint64_t length = getU64(header + 8);
     if (length < kHeaderSize || length % 4 != 0 || length > kLargestPacket || offset + length > file_.size()) {
       ++out_.damagedPackets;
@@ -84,13 +102,16 @@ class Scanner {
     }
     const bool keep = length <= kKeptPacket;
     std::vector<std::uint8_t> body(keep ? static_cast<std::size_t>(length - kHeaderSize) : 0);
-    Md5 hash;
+    Md5& hash = hash_;
     hash.add(header + 32, kHeaderSize - 32);
     std::uint32_t exponent = 0;
     for (std::uint64_t done = kHeaderSize; done < length;) {
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), length - done));
       std::uint8_t* into = keep ? body.data() + (done - kHeaderSize) : window_.data();
-      if (!file_.readExactly(offset + done, into, chunk)) return 0;
+      if (!readExactly(offset + done, into, chunk)) {
+        hash.finish();  // starts it over for the next packet
+        return 0;
+      }
       if (!keep && done == kHeaderSize && chunk >= 4) exponent = getU32(into);
       hash.add(into, chunk);
       if (counter_ != nullptr) counter_(chunk);
@@ -168,6 +189,10 @@ class Scanner {
   RecoveryFiles& out_;
   void (*counter_)(std::uint64_t);
   std::vector<std::uint8_t> window_;
+  std::vector<std::uint8_t> cache_;
+  std::uint64_t cacheStart_ = 0;
+  std::size_t cacheLength_ = 0;
+  Md5 hash_;  // one for every packet: each finish starts it over
   std::map<const RecoverySet*, std::map<std::uint32_t, std::uint64_t>> sliceLengths_;
 };
 

@@ -23,8 +23,8 @@ option_cases=(
   "an unknown long option@--frobnicate@2@@piecetool: unknown option '--frobnicate'"$'\n'"$hint"
   "a near miss@--delete=yes@2@@piecetool: unknown option '--delete=yes'"$'\n'"$hint"
   "an unknown option after the operands@check|.|-x@2@@piecetool: unknown option '-x'"$'\n'"$hint"
-  "no command@@2@@piecetool: no command: divide, assemble or check"$'\n'"$hint"
-  "only --@--@2@@piecetool: no command: divide, assemble or check"$'\n'"$hint"
+  "no command@@2@@piecetool: no command: divide, assemble, check or repair"$'\n'"$hint"
+  "only --@--@2@@piecetool: no command: divide, assemble, check or repair"$'\n'"$hint"
   "a usage error prints no synopsis@assemble|.@2@@piecetool: assemble takes SOURCE DESTINATION"$'\n'"$hint"
 )
 for row in "${option_cases[@]}"; do

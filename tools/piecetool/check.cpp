@@ -2,9 +2,12 @@
 
 #include "directories.h"
 #include "fs/attributes.h"
+#include "json.h"
 #include "fs/leftovers.h"
 #include "fs/temporary_name.h"
 #include "output.h"
+#include "recovery_report.h"
+#include "recovery_sets.h"
 #include "sets.h"
 #include "verify.h"
 
@@ -12,19 +15,13 @@ namespace piecetool {
 
 namespace {
 
-std::wstring joined(const std::vector<std::wstring>& parts, const std::wstring& separator) {
-  std::wstring text;
-  for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? L"" : separator) + parts[i];
-  return text;
-}
-
 std::wstring indexList(const std::vector<int>& indices) {
   std::vector<std::wstring> parts;
   for (int index : indices) parts.push_back(threeDigits(index));
   return joined(parts, L" ");
 }
 
-std::wstring describe(const PieceSet& set, const SetChecks& checks) {
+std::wstring describe(const PieceSet& set, const SetChecks& checks, const DirectoryRecovery& recovery) {
   std::vector<std::wstring> notes;
   const std::vector<int> missing = set.missing();
   if (!missing.empty()) {
@@ -48,42 +45,12 @@ std::wstring describe(const PieceSet& set, const SetChecks& checks) {
   if (!checks.checksums.unreadable.empty())
     notes.push_back(checksumFileName(set.outputName()) + L" cannot be read: " + checks.checksums.unreadable);
   if (checks.file() && checks.ok() && !set.sizes.empty()) notes.push_back(L"checksums match");
+  if (const SetRecovery* found = recovery.of(set)) notes.push_back(describeRecovery(*found, recovery.files));
   if (!set.sameOutputAs.empty())
     notes.push_back(L"same output as " + joined(set.sameOutputAs, L", ") + L": only the first set listed is joined");
   const int present = set.count - static_cast<int>(missing.size());
   return set.outputName() + L"  " + std::to_wstring(present) + L" of " + std::to_wstring(set.count) + L"  " +
          joined(notes, L"; ");
-}
-
-std::wstring jsonString(const std::wstring& text) {
-  std::wstring quoted = L"\"";
-  for (wchar_t unit : text) {
-    switch (unit) {
-      case L'"': quoted += L"\\\""; break;
-      case L'\\': quoted += L"\\\\"; break;
-      case L'\n': quoted += L"\\n"; break;
-      case L'\r': quoted += L"\\r"; break;
-      case L'\t': quoted += L"\\t"; break;
-      default:
-        if (unit < 0x20) {
-          wchar_t escaped[8];
-          swprintf(escaped, 8, L"\\u%04x", static_cast<unsigned>(unit));
-          quoted += escaped;
-        } else {
-          quoted += unit;
-        }
-    }
-  }
-  return quoted + L"\"";
-}
-
-// A text, or null where it is empty.
-std::wstring jsonOrNull(const std::wstring& text) { return text.empty() ? L"null" : jsonString(text); }
-
-std::wstring numbers(const std::vector<int>& values) {
-  std::vector<std::wstring> parts;
-  for (int value : values) parts.push_back(std::to_wstring(value));
-  return L"[" + joined(parts, L", ") + L"]";
 }
 
 // What a call left in the directory: its scratch directory or a temporary output, of a
@@ -158,9 +125,12 @@ struct Findings {
   std::vector<SetChecks> checks;  // one for each set, in the same order
   std::vector<LoneChecksumFile> lone;
   std::vector<Leftover> leftovers;
+  DirectoryRecovery recovery;
 
   bool ok() const {
     if (!sets.allGood()) return false;
+    for (const SetRecovery& r : recovery.sets)
+      if (!r.whole()) return false;
     for (const SetChecks& c : checks)
       if (!c.ok()) return false;
     for (const LoneChecksumFile& l : lone)
@@ -192,7 +162,8 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
                    joined(problems, L", ") + L"], \"sameOutputAs\": [" + joined(sameOutput, L", ") +
                    L"], \"checksums\": " + (checks.file() ? L"true" : L"false") + L", \"checksumProblem\": " +
                    jsonOrNull(checks.checksums.unreadable) + L", \"damaged\": " + numbers(checks.damaged) +
-                   L", \"unlisted\": " + numbers(checks.unlisted) + L"}");
+                   L", \"unlisted\": " + numbers(checks.unlisted) + L", \"recovery\": " +
+                   recoveryJson(findings.recovery.of(set), findings.recovery.files) + L"}");
   }
   std::vector<std::wstring> strays;
   for (const Stray& stray : found.strays)
@@ -218,7 +189,8 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
 
 int check(const std::wstring& directory, bool json) {
   const std::vector<FileEntry> entries = listDirectory(directory);
-  Findings findings{findSets(entries), {}, {}, leftoversIn(directory, entries)};
+  Findings findings{findSets(entries), {}, {}, leftoversIn(directory, entries), {}};
+  findings.recovery = findRecovery(directory, entries, findings.sets, nullptr);
   for (const PieceSet& set : findings.sets.sets) findings.checks.push_back(checkPieces(directory, set, nullptr));
   findings.lone = loneChecksumFiles(directory, entries, findings.sets, nullptr);
   const Sets& found = findings.sets;
@@ -228,7 +200,7 @@ int check(const std::wstring& directory, bool json) {
     if (found.sets.empty() && found.strays.empty() && findings.lone.empty())
       write(Stream::Out, L"no pieces in " + directory + L"\n");
     for (std::size_t at = 0; at < found.sets.size(); ++at)
-      write(Stream::Out, describe(found.sets[at], findings.checks[at]) + L"\n");
+      write(Stream::Out, describe(found.sets[at], findings.checks[at], findings.recovery) + L"\n");
     for (const Stray& stray : found.strays) write(Stream::Out, stray.name + L"  " + stray.reason + L"\n");
     for (const LoneChecksumFile& lone : findings.lone) write(Stream::Out, describe(lone) + L"\n");
     for (const Leftover& leftover : findings.leftovers) write(Stream::Out, describe(leftover) + L"\n");

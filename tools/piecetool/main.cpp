@@ -15,6 +15,7 @@
 #include "checked.h"
 #include "directories.h"
 #include "error_words.h"
+#include "joined_recovery.h"
 #include "library.h"
 #include "options.h"
 #include "outcome.h"
@@ -24,6 +25,9 @@
 #include "pieces/scan.h"
 #include "piecefile.h"
 #include "progress.h"
+#include "recovery_cuts.h"
+#include "recovery_sets.h"
+#include "repairs.h"
 #include "report.h"
 #include "sets.h"
 #include "size.h"
@@ -38,10 +42,12 @@ const wchar_t kHelpText[] =
     L"Usage: piecetool divide SOURCE DESTINATION SIZE [OPTION]...\n"
     L"       piecetool assemble SOURCE DESTINATION [OPTION]...\n"
     L"       piecetool check DIRECTORY [--json]\n"
+    L"       piecetool repair DIRECTORY\n"
     L"       piecetool --help | --version\n"
     L"\n"
     L"Cut the large files of a directory into numbered pieces, join complete sets of\n"
-    L"pieces back into their files, or check which sets are complete.\n"
+    L"pieces back into their files, check which sets are complete, or repair sets\n"
+    L"with their recovery data.\n"
     L"\n"
     L"  divide     cut every file of SOURCE larger than SIZE bytes into pieces of\n"
     L"             SIZE bytes in DESTINATION: movie.avi in 3 pieces gives\n"
@@ -51,14 +57,24 @@ const wchar_t kHelpText[] =
     L"  check      list every set of pieces in DIRECTORY: complete or which pieces\n"
     L"             are missing, sizes that one cut would not give, pieces of 2 GiB\n"
     L"             or more (never joined), sets that join into one name, and\n"
-    L"             pieces that differ from their checksum file\n"
+    L"             pieces that differ from their checksum file or recovery data,\n"
+    L"             and whether the recovery data can mend them\n"
+    L"  repair     rebuild, in place, the missing and damaged pieces of every set in\n"
+    L"             DIRECTORY that its recovery data can mend; a set it cannot mend\n"
+    L"             is named and left as it was\n"
     L"\n"
     L"  SIZE            bytes, or with a binary suffix: 1440K, 700M, 1G (at most 2G - 1)\n"
     L"      --checksum  divide: write NAME.sha256 beside the pieces (sha256sum format:\n"
     L"                  a line for each piece and one for the whole file), once the\n"
     L"                  pieces are checked against the source\n"
+    L"      --recovery PERCENT  divide: write recovery data in PAR 2.0 beside the\n"
+    L"                  pieces, NAME.par2 and NAME.volXX+YY.par2 (par2cmdline,\n"
+    L"                  MultiPar and QuickPar read them): PERCENT (1-100) of the\n"
+    L"                  data, raised to at least one whole piece; it says how many\n"
+    L"                  pieces it can rebuild. assemble repairs such sets first\n"
     L"      --force     assemble: join sets even where pieces differ from their\n"
-    L"                  checksum file (the joined file is still checked) or it cannot\n"
+    L"                  checksum file or from recovery data that cannot mend them (the\n"
+    L"                  joined file is still checked), or a checksum file cannot\n"
     L"                  be read (such a set keeps its pieces)\n"
     L"      --delete    delete each input once its output is safely in place (and,\n"
     L"                  with checksums, checked)\n"
@@ -86,7 +102,7 @@ const wchar_t kHelpText[] =
     L"  0  everything asked was done (check: every set complete and consistent). An\n"
     L"     incomplete set is named, but is no failure: its pieces may still be coming.\n"
     L"  1  something asked was not done, each named on standard error (check: a\n"
-    L"     problem found)\n"
+    L"     problem found; repair: a set not repaired)\n"
     L"  2  usage: a bad command line, or a directory that does not exist, is not one,\n"
     L"     or has a name that the code page of the library cannot hold\n"
     L"  3  piecefile.dll could not be loaded beside piecetool.exe\n";
@@ -138,17 +154,41 @@ struct Work {
   std::vector<std::wstring> problems;
   std::vector<std::wstring> refusals;  // why nothing was joined (damaged pieces, a checksum file that cannot be read)
   bool libraryDeletes = false;         // the DLL was asked to delete its inputs
+  std::vector<std::wstring> notes;     // what was made, where the user must know it (what recovery data can mend)
 };
+
+// divide: the checks after the call. Recovery data first, made from pieces compared with
+// their source; the checksum file then, and a source is deleted only once both are in place.
+void finishDivide(Work& work, const std::vector<PlannedCut>& cuts) {
+  const Options& options = *work.options;
+  std::vector<PlannedCut> withRecovery = cuts, without;
+  if (options.recovery > 0) {
+    RecoveryCuts made = finishRecoveryCuts(work.from, work.to, cuts, options.recovery,
+                                           options.deleteInputs && !options.checksum, options.deleteInputs,
+                                           Progress::count);
+    work.problems = std::move(made.problems);
+    work.notes = std::move(made.notes);
+    withRecovery.clear();
+    for (const PlannedCut& cut : cuts) (made.made.count(cut.name) != 0 ? withRecovery : without).push_back(cut);
+  }
+  if (!options.checksum) return;
+  auto more = finishCuts(work.from, work.to, withRecovery, options.deleteInputs, Progress::count);
+  work.problems.insert(work.problems.end(), more.begin(), more.end());
+  more = finishCuts(work.from, work.to, without, false, Progress::count);
+  work.problems.insert(work.problems.end(), more.begin(), more.end());
+}
 
 void perform(Work& work) {
   const Options& options = *work.options;
   if (work.divide) {
-    // With --checksum the sources are deleted here, once their pieces are checked.
-    const auto cuts = options.checksum ? plannedCuts(work.sourceEntries, work.pieceSize) : std::vector<PlannedCut>();
-    const piecefile_int32 flag = options.deleteInputs && !options.checksum ? 1 : 0;
+    // With --checksum or --recovery the sources are deleted here, once their pieces are
+    // checked and what was asked is in place beside them.
+    const bool checked = options.checksum || options.recovery > 0;
+    const auto cuts = checked ? plannedCuts(work.sourceEntries, work.pieceSize) : std::vector<PlannedCut>();
+    const piecefile_int32 flag = options.deleteInputs && !checked ? 1 : 0;
     work.libraryDeletes = flag == 1;
     work.result = work.library->divide(work.source.c_str(), work.destination.c_str(), work.pieceSize, flag);
-    work.problems = finishCuts(work.from, work.to, cuts, options.deleteInputs, Progress::count);
+    finishDivide(work, cuts);
     return;
   }
   const std::vector<PlannedJoin> joins = plannedJoins(work.from, work.sourceEntries, Progress::count);
@@ -166,13 +206,69 @@ void perform(Work& work) {
   }
   bool anyChecksums = false;
   for (const PlannedJoin& join : joins) anyChecksums = anyChecksums || join.checks.checksums.there();
-  // Where a set has checksums, the pieces are deleted here, once the joined file is checked.
-  const bool deleteHere = options.deleteInputs && anyChecksums;
+  const bool anyRecovery = anyRecoveryFiles(work.sourceEntries);
+  // Where a set has checksums or recovery data, the pieces are deleted here, once the
+  // joined file is checked against them.
+  const bool deleteHere = options.deleteInputs && (anyChecksums || anyRecovery);
   const piecefile_int32 flag = options.deleteInputs && !deleteHere ? 1 : 0;
   work.libraryDeletes = flag == 1;
   work.result = work.library->assemble(work.source.c_str(), work.destination.c_str(), flag);
-  const auto after = finishJoins(work.from, work.to, joins, deleteHere, work.sameDirectory, Progress::count);
+  JoinedRecovery joined;
+  if (deleteHere && anyRecovery) joined = checkJoined(work.from, work.to, joins, Progress::count, work.problems);
+  std::vector<PlannedJoin> deletable, kept;
+  for (const PlannedJoin& join : joins) {
+    const auto verified = joined.verified.find(join.set.outputName());
+    (verified == joined.verified.end() || verified->second ? deletable : kept).push_back(join);
+  }
+  auto after = finishJoins(work.from, work.to, deletable, deleteHere, work.sameDirectory, Progress::count);
   work.problems.insert(work.problems.end(), after.begin(), after.end());
+  after = finishJoins(work.from, work.to, kept, false, work.sameDirectory, Progress::count);
+  work.problems.insert(work.problems.end(), after.begin(), after.end());
+  if (deleteHere && anyRecovery) removeRecoveryFiles(work.from, joined, work.problems);
+}
+
+// Repairs on the status line's thread, before assemble looks at the sets.
+struct RepairWork {
+  std::wstring directory;
+  bool forAssemble;
+  Repairs done;
+};
+
+const char* doRepairs(void* context) {
+  auto& work = *static_cast<RepairWork*>(context);
+  try {
+    work.done = repairDirectory(work.directory, work.forAssemble, Progress::count);
+  } catch (const std::exception& failure) {
+    work.done.problems.push_back(L"stopped: " + exceptionWords(failure) + L"; what was not finished is left as it was");
+  }
+  return nullptr;
+}
+
+// The bytes repairs read: every file of the directory, about twice.
+std::uint64_t bytesToRepair(const std::vector<FileEntry>& entries) {
+  if (!anyRecoveryFiles(entries)) return 0;
+  std::uint64_t total = 0;
+  for (const FileEntry& entry : entries) total += entry.size;
+  return 2 * total;
+}
+
+// piecetool repair DIRECTORY, and the repairs assemble makes first: what was rebuilt is
+// said, what was not done is said with why. False when a complete set differs from its
+// recovery data and cannot be mended: assemble then joins nothing, unless --force.
+bool runRepairs(const std::wstring& directory, bool forAssemble, const Options& options, HMODULE library,
+                std::vector<std::wstring>& problems) {
+  RepairWork work{directory, forAssemble, {}};
+  Progress progress(library, bytesToRepair(listDirectory(directory)), !options.quiet,
+                    options.progress ? 0 : Progress::kDefaultDelayMs);
+  progress.run(doRepairs, &work);
+  for (const std::wstring& note : work.done.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
+  for (const std::wstring& problem : work.done.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
+  problems = work.done.problems;
+  if (!forAssemble || work.done.damaged.empty() || options.force) return true;
+  write(Stream::Err,
+        L"piecetool: nothing was joined: pieces differ from their recovery data, which cannot mend them (--force joins "
+        L"them)\n");
+  return false;
 }
 
 // On the status line's thread, where nothing may be thrown: what stopped the work becomes
@@ -196,7 +292,8 @@ std::uint64_t bytesOfWork(const std::vector<FileEntry>& entries, bool divide,
                           std::int32_t pieceSize, const Options& options) {
   std::uint64_t total = 0;
   if (divide) {
-    for (const PlannedCut& cut : plannedCuts(entries, pieceSize)) total += cut.size * (options.checksum ? 3 : 1);
+    for (const PlannedCut& cut : plannedCuts(entries, pieceSize))
+      total += cut.size * (1 + (options.checksum ? 2 : 0) + (options.recovery > 0 ? 2 : 0));
     return total;
   }
   std::vector<std::wstring> names;
@@ -243,6 +340,10 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
     return kNoLibrary;
   }
 
+  // Sets that their recovery data can mend are mended first, so that they are joined.
+  std::vector<std::wstring> repairProblems;
+  if (!divide && !runRepairs(from, true, options, library.module, repairProblems)) return kFailed;
+
   const bool same = sameDirectory(from, to);
   std::vector<std::pair<std::string, std::wstring>> watched{{source, from}};
   if (!same) watched.emplace_back(destination, to);
@@ -250,9 +351,10 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
   const std::vector<FileEntry>& entries = before.places.front().entries;
   Progress progress(library.module, bytesOfWork(entries, divide, pieceSize, options), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
-  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}, false};
+  Work work{&library, &options, divide, source, destination, from, to, same, pieceSize, entries, nullptr, {}, {}, false, {}};
   const char* result = progress.run(doWork, &work);
 
+  for (const std::wstring& note : work.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
   for (const std::wstring& problem : work.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
   for (const std::wstring& refusal : work.refusals) write(Stream::Err, L"piecetool: " + refusal + L"\n");
   if (!work.refusals.empty()) return kFailed;
@@ -270,7 +372,7 @@ int run(const std::vector<std::wstring>& positional, const Options& options) {
     if (options.verbose) reportAssemble(before, after, verdicts);
     warnings = assembleWarnings(verdicts, before, after, facts);
   }
-  bool notDone = !work.problems.empty();
+  bool notDone = !work.problems.empty() || !repairProblems.empty();
   for (const Warning& warning : warnings) {
     write(Stream::Err, L"piecetool: " + warning.text + L"\n");
     notDone = notDone || warning.notDone;
@@ -306,7 +408,7 @@ int runCommandLine(int argc, wchar_t** argv) {
     write(Stream::Out, L"piecetool " PIECEFILE_VERSION L"\n");
     return kOk;
   }
-  if (positional.empty()) return usage(L"no command: divide, assemble or check");
+  if (positional.empty()) return usage(L"no command: divide, assemble, check or repair");
   const std::wstring& command = positional[0];
   if (command == L"check") {
     if (positional.size() != 2) return usage(L"check takes DIRECTORY");
@@ -322,9 +424,28 @@ int runCommandLine(int argc, wchar_t** argv) {
     }
     return check(directory, options.json);
   }
+  if (command == L"repair") {
+    if (positional.size() != 2) return usage(L"repair takes DIRECTORY");
+    if (options.json || options.checksum || options.force || options.deleteInputs || options.recovery > 0)
+      return usage(L"repair takes no --json, --checksum, --force, --delete or --recovery");
+    std::string ansi;
+    if (!ansiArgument(positional[1], L"DIRECTORY", ansi, problem)) {
+      write(Stream::Err, L"piecetool: " + problem + L"\n");
+      return kUsage;
+    }
+    const std::wstring directory = libraryDirectory(ansi);
+    if (!checkDirectory(positional[1], directory, L"DIRECTORY", false, problem)) {
+      write(Stream::Err, L"piecetool: " + problem + L"\n");
+      return kUsage;
+    }
+    std::vector<std::wstring> problems;
+    runRepairs(directory, false, options, nullptr, problems);
+    return problems.empty() ? kOk : kFailed;
+  }
   if (command != L"divide" && command != L"assemble") return usage(L"unknown command '" + command + L"'");
   if (options.json) return usage(L"--json belongs to check");
   if (options.checksum && command != L"divide") return usage(L"--checksum belongs to divide");
+  if (options.recovery > 0 && command != L"divide") return usage(L"--recovery belongs to divide");
   if (options.force && command != L"assemble") return usage(L"--force belongs to assemble");
   return run(positional, options);
 }

@@ -18,6 +18,19 @@ constexpr Named kOptions[] = {
     {L"version", L'V', &Options::version},
 };
 
+// --recovery PERCENT, or --recovery=PERCENT: a whole number from 1 to 100.
+bool readPercent(const std::wstring& text, std::uint32_t& percent) {
+  if (text.empty() || text.size() > 3) return false;
+  std::uint32_t value = 0;
+  for (wchar_t digit : text) {
+    if (digit < L'0' || digit > L'9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(digit - L'0');
+  }
+  if (value < 1 || value > 100) return false;
+  percent = value;
+  return true;
+}
+
 }  // namespace
 
 std::optional<CommandLine> readCommandLine(int argc, wchar_t** argv, std::wstring& problem) {
@@ -34,6 +47,19 @@ std::optional<CommandLine> readCommandLine(int argc, wchar_t** argv, std::wstrin
     }
     if (word == L"--") {
       optionsEnded = true;
+      continue;
+    }
+    if (word == L"--recovery" || word.compare(0, 11, L"--recovery=") == 0) {
+      const bool inWord = word.size() > 10;
+      if (!inWord && i + 1 >= argc) {
+        problem = L"option '--recovery' needs a PERCENT";
+        return std::nullopt;
+      }
+      const std::wstring value = inWord ? word.substr(11) : std::wstring(argv[++i]);
+      if (!readPercent(value, line.options.recovery)) {
+        problem = L"--recovery PERCENT '" + value + L"' is not a whole number from 1 to 100";
+        return std::nullopt;
+      }
       continue;
     }
     if (word[1] == L'-') {

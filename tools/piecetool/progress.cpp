@@ -50,6 +50,7 @@ Progress::Progress(HMODULE library, std::uint64_t total, bool enabled, DWORD del
     : total_(total), enabled_(enabled && total > 0 && isConsole(Stream::Err)), delayMs_(delayMs) {
   if (!enabled_) return;
   bytesWritten = 0;
+  if (library == nullptr) return;  // only piecetool's own work is counted
   try {
     counter_ = std::make_unique<piecefile_tools::ImportPatch>(library, "KERNEL32.dll", "WriteFile",
                                                               reinterpret_cast<void*>(countedWriteFile));

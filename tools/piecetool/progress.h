@@ -19,7 +19,7 @@ class Progress {
  public:
   static constexpr DWORD kDefaultDelayMs = 2000;
 
-  // library: the loaded piecefile.dll; total: the bytes the call will write, and those
+  // library: the loaded piecefile.dll (or null: piecetool works alone); total: the bytes the call will write, and those
   // piecetool will read to check them. Nothing is shown unless enabled and standard error
   // is a console.
   Progress(HMODULE library, std::uint64_t total, bool enabled, DWORD delayMs);

@@ -1,0 +1,34 @@
+#pragma once
+// MD5 from the platform (bcrypt.dll, part of Windows), as PAR 2.0 needs it for its ids and
+// checksums: no hashing code of our own.
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace piecetool::recovery {
+
+using Digest = std::array<std::uint8_t, 16>;
+
+class Md5 {
+ public:
+  Md5();  // throws std::runtime_error when the platform has no MD5
+  ~Md5();
+  Md5(const Md5&) = delete;
+  Md5& operator=(const Md5&) = delete;
+
+  void add(const void* data, std::size_t length);
+  // The digest of everything added since the start; the hash starts over.
+  Digest finish();
+
+ private:
+  void start();
+  BCRYPT_HASH_HANDLE hash_ = nullptr;
+};
+
+Digest md5Of(const void* data, std::size_t length);
+
+}  // namespace piecetool::recovery

@@ -1,0 +1,128 @@
+#include "packets.h"
+
+#include <cstring>
+
+namespace piecetool::recovery {
+
+const char kMainType[16] = {'P', 'A', 'R', ' ', '2', '.', '0', '\0', 'M', 'a', 'i', 'n', '\0', '\0', '\0', '\0'};
+const char kFileDescType[16] = {'P', 'A', 'R', ' ', '2', '.', '0', '\0', 'F', 'i', 'l', 'e', 'D', 'e', 's', 'c'};
+const char kSliceChecksumType[16] = {'P', 'A', 'R', ' ', '2', '.', '0', '\0', 'I', 'F', 'S', 'C', '\0', '\0', '\0', '\0'};
+const char kRecoverySliceType[16] = {'P', 'A', 'R', ' ', '2', '.', '0', '\0', 'R', 'e', 'c', 'v', 'S', 'l', 'i', 'c'};
+const char kCreatorType[16] = {'P', 'A', 'R', ' ', '2', '.', '0', '\0', 'C', 'r', 'e', 'a', 't', 'o', 'r', '\0'};
+
+void putU32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void putU64(std::string& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t getU32(const std::uint8_t* at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+std::uint64_t getU64(const std::uint8_t* at) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+namespace {
+
+void putDigest(std::string& out, const Digest& digest) {
+  out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+}
+
+void padToFour(std::string& out) {
+  while (out.size() % 4 != 0) out += '\0';
+}
+
+}  // namespace
+
+Digest fileId(const Digest& md5Of16k, std::uint64_t length, const std::string& name) {
+  std::string input;
+  putDigest(input, md5Of16k);
+  putU64(input, length);
+  input += name;
+  return md5Of(input.data(), input.size());
+}
+
+bool idBefore(const Digest& a, const Digest& b) {
+  for (int i = 15; i >= 0; --i)
+    if (a[i] != b[i]) return a[i] < b[i];
+  return false;
+}
+
+std::string mainBody(std::uint64_t sliceSize, const std::vector<Digest>& orderedIds) {
+  std::string body;
+  putU64(body, sliceSize);
+  putU32(body, static_cast<std::uint32_t>(orderedIds.size()));
+  for (const Digest& id : orderedIds) putDigest(body, id);
+  return body;
+}
+
+std::string fileDescriptionBody(const FileEntry& file) {
+  std::string body;
+  putDigest(body, file.id);
+  putDigest(body, file.md5);
+  putDigest(body, file.md5Of16k);
+  putU64(body, file.length);
+  body += file.name;
+  padToFour(body);
+  return body;
+}
+
+std::string sliceChecksumBody(const FileEntry& file) {
+  std::string body;
+  putDigest(body, file.id);
+  for (const SliceChecksum& slice : file.slices) {
+    putDigest(body, slice.md5);
+    putU32(body, slice.crc);
+  }
+  return body;
+}
+
+std::string creatorBody(const std::string& text) {
+  std::string body = text;
+  padToFour(body);
+  return body;
+}
+
+namespace {
+
+std::string headerFields(const Digest& setId, const char (&type)[16], std::uint64_t length) {
+  std::string header(kMagic, sizeof kMagic);
+  putU64(header, length);
+  header.append(16, '\0');  // the MD5, filled in once known
+  putDigest(header, setId);
+  header.append(type, sizeof type);
+  return header;
+}
+
+void setDigest(std::string& header, const Digest& digest) {
+  std::memcpy(&header[16], digest.data(), digest.size());
+}
+
+}  // namespace
+
+std::string packet(const Digest& setId, const char (&type)[16], const std::string& body) {
+  std::string whole = headerFields(setId, type, kHeaderSize + body.size()) + body;
+  setDigest(whole, md5Of(whole.data() + 32, whole.size() - 32));
+  return whole;
+}
+
+std::string recoveryHeader(const Digest& setId, std::uint32_t exponent, const std::uint8_t* data,
+                           std::uint64_t sliceSize) {
+  std::string header = headerFields(setId, kRecoverySliceType, kHeaderSize + 4 + sliceSize);
+  putU32(header, exponent);
+  Md5 hash;
+  hash.add(header.data() + 32, header.size() - 32);
+  hash.add(data, static_cast<std::size_t>(sliceSize));
+  setDigest(header, hash.finish());
+  return header;
+}
+
+}  // namespace piecetool::recovery

@@ -1,0 +1,37 @@
+#pragma once
+// Pieces against a recovery set: which slices are intact where they belong. A piece whose
+// length and MD5 match is whole; otherwise each slice at its place is checked (CRC-32
+// first, then MD5), and the rest count as missing. Pieces have fixed names and sizes, so
+// no slice is looked for elsewhere.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recovery_set.h"
+
+namespace piecetool::recovery {
+
+struct FileCheck {
+  std::wstring name;        // as the directory names it
+  bool present = false;     // a file of that name could be opened
+  bool whole = false;       // its length and MD5 match
+  std::vector<bool> good;   // each slice, where it belongs
+  std::size_t bad() const;
+};
+
+struct SetCheck {
+  std::vector<FileCheck> files;  // in the Main packet's order
+  std::size_t badSlices = 0;
+  std::size_t recoverySlices = 0;  // intact recovery slices at hand
+  bool whole() const { return badSlices == 0 && allWhole(); }
+  bool allWhole() const;
+  bool repairable() const { return badSlices <= recoverySlices; }
+};
+
+// Reads every file of set in directory, several at once.
+SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, void (*counter)(std::uint64_t));
+
+// UTF-8 (as packets hold names) to UTF-16 and back.
+std::wstring wideName(const std::string& utf8);
+
+}  // namespace piecetool::recovery

@@ -1,0 +1,21 @@
+#pragma once
+// What piecetool says of a set's recovery data: in check's line, in --json, and in the
+// messages of repair and assemble.
+#include <string>
+
+#include "recovery_sets.h"
+
+namespace piecetool {
+
+// "repairable: 2 pieces bad (002 missing, 003 damaged), 251 slices to rebuild, the
+// recovery data holds 255 (any 1 whole piece)", and the like.
+std::wstring describeRecovery(const SetRecovery& recovery, const recovery::RecoveryFiles& files);
+
+// "2 pieces bad (002 missing, 003 damaged), 251 slices to rebuild, and its recovery data
+// holds 255": why a set cannot be repaired, or what a repair rebuilt.
+std::wstring badPieces(const SetRecovery& recovery);
+
+// The "recovery" member of a set in check --json: null, or an object.
+std::wstring recoveryJson(const SetRecovery* recovery, const recovery::RecoveryFiles& files);
+
+}  // namespace piecetool

@@ -25,4 +25,15 @@ if ! cmake -S "$consumer" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
 fi
 package_gave mingw "$work/build" "$install" lib/libpiecefile.dll.a
 round_trip mingw "$work/build/host.exe"
+
+# The README's quick start, built as it says with mingw-w64's gcc, and run beside the DLL
+# (its directories do not exist, so both calls have nothing to do and return "").
+triple=$(sed -n 's/^set(PIECEFILE_TRIPLE \(.*\))$/\1/p' "$toolchain")
+cc=$triple-gcc
+awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$here/../README.md" >"$work/quick.c"
+mkdir -p "$work/quick"
+check "the README's quick start builds with mingw-w64" \
+  "$cc" -Wall -Wextra -Werror -I"$install/include" "$work/quick.c" -L"$install/lib" -lpiecefile -o "$work/quick/app.exe"
+cp "$install/bin/piecefile.dll" "$work/quick/"
+check "the README's quick start runs" wine "$work/quick/app.exe"
 finish_checks

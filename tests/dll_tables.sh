@@ -1,5 +1,6 @@
 #!/bin/sh
 # The DLL exports exactly the two operations and imports only Windows system DLLs,
+# asks for the Windows its imports need,
 # so a host needs nothing else beside it; and its link took in no exception or thread
 # runtime, whose per-thread state, mutexes and unwinder registration a host that loads
 # and unloads the DLL would be left with.
@@ -26,6 +27,16 @@ for dll_name in $imports; do
   esac
 done
 [ -n "$imports" ] || { echo "FAIL: no import table found" >&2; status=1; }
+
+# The oldest Windows with every call it imports, Windows 7 (6.1), is the one it asks for.
+for field in MajorOSystemVersion MajorSubsystemVersion; do
+  [ "$(printf '%s\n' "$tables" | awk -v f="$field" '$1 == f {print $2}')" = 6 ] ||
+    { echo "FAIL: $field must be 6 (Windows 7)" >&2; status=1; }
+done
+for field in MinorOSystemVersion MinorSubsystemVersion; do
+  [ "$(printf '%s\n' "$tables" | awk -v f="$field" '$1 == f {print $2}')" = 1 ] ||
+    { echo "FAIL: $field must be 1 (Windows 7)" >&2; status=1; }
+done
 
 runtimes=$(grep -oE '(libstdc\+\+|libsupc\+\+|libgcc_eh|libwinpthread|libpthread)\.a\([^)]*\)' "$map" | sort -u || true)
 if [ -n "$runtimes" ]; then

@@ -6,7 +6,7 @@
 # - host_modes, built in each of the modes fpc, objfpc, delphi and tp, divides 250,000
 #   bytes at 100000 into exactly 3 pieces (the unit's 32-bit types, whatever the mode);
 # - host_dynamic loads and frees the DLL 200 times.
-# The README's Pascal declarations must be the unit's. This script checks the names and
+# The Pascal declarations of docs/languages.md must be the unit's. This script checks the names and
 # bytes the hosts leave on disk.
 #   pascal_test.sh win32|win64 DLL BUILD-DIRECTORY
 set -u
@@ -21,11 +21,11 @@ cmake --install "$build_dir" --prefix "$install" >/dev/null || { echo "FAIL: can
 unit=$install/include/piecefile.pas
 check "the install tree holds include/piecefile.pas" test -f "$unit"
 
-readme_block=$(awk '/^```pascal$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$here/../README.md")
-check "the README shows the unit's declarations of both exports" \
-  grep -q '_DIVIDEFILE.*_ASSEMBLEFILE' <(tr -d '\n' <<<"$readme_block")
+docs_block=$(awk '/^```pascal$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$here/../docs/languages.md")
+check "the documentation shows the unit's declarations of both exports" \
+  grep -q '_DIVIDEFILE.*_ASSEMBLEFILE' <(tr -d '\n' <<<"$docs_block")
 unit_text=$(cat "$unit" 2>/dev/null)
-check "the README's Pascal declarations are the unit's, line for line" contains "$unit_text" "$readme_block"
+check "the documentation's Pascal declarations are the unit's, line for line" contains "$unit_text" "$docs_block"
 
 hosts=$work/hosts
 mkdir -p "$hosts/units"

@@ -62,7 +62,9 @@ part_package() {
   check "cpack makes $top.zip" test -f "$release_zip"
   check "and $top-debug.zip beside it" test -f "$debug_zip"
   local expected
-  expected=$(printf "$top/%s\n" LICENSE README.md bin/piecefile.dll bin/piecetool.exe \
+  expected=$(printf "$top/%s\n" CHANGES.md LICENSE README.md bin/piecefile.dll bin/piecetool.exe \
+    docs/api.md docs/benchmarks.md docs/guarantees.md docs/languages.md docs/names.md docs/piecetool.md \
+    docs/release.md \
     examples/c/example.c examples/pascal/example.pas examples/utf8/utf8.manifest examples/utf8/utf8.rc \
     include/piecefile.h include/piecefile.pas \
     lib/cmake/piecefile/piecefileConfig.cmake lib/cmake/piecefile/piecefileConfigVersion.cmake \
@@ -79,8 +81,9 @@ part_package() {
   check "the CMake package's version is the header's, $version" \
     grep -qF "set(PACKAGE_VERSION \"$version\")" "$root/lib/cmake/piecefile/piecefileConfigVersion.cmake"
   check "the pkg-config file's version is the header's" grep -qx "Version: $version" "$root/lib/pkgconfig/piecefile.pc"
-  check "the UTF-8 manifest is the one the README shows" \
-    contains "$(cat "$source_dir/README.md")" "$(cat "$root/examples/utf8/utf8.manifest")"
+  check "the UTF-8 manifest is the one the documentation shows" \
+    contains "$(cat "$root/docs/names.md")" "$(cat "$root/examples/utf8/utf8.manifest")"
+  check "the zip's documentation is the source's" diff -r "$root/docs" "$source_dir/docs"
 }
 
 part_def() {

@@ -52,7 +52,7 @@ bool identityOf(RawHandle handle, ScratchDirectory::Identity& identity) noexcept
 // place once it was let go), and deleted through that handle. Others may have it open
 // still (a listing), sharing deletion: then it goes when they let go. False when it cannot
 // be opened or deleted now; true when it is gone, or is no longer ours to remove.
-bool removeIfStill(const wchar_t* path, const ScratchDirectory::Identity& identity) noexcept {
+bool removeIfStill(const wchar_t* path, ScratchDirectory::Identity& identity) noexcept {
   UniqueFile directory(CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!directory) {
@@ -61,7 +61,9 @@ bool removeIfStill(const wchar_t* path, const ScratchDirectory::Identity& identi
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
   ScratchDirectory::Identity now;
-  if (!identityOf(directory.get(), now) || now.volume != identity.volume || now.index != identity.index) return true;
+  if (!identityOf(directory.get(), now) || now.volume != identity.volume || now.index != identity.index ||
+      !isAtFinalPath(directory.get(), identity.where, identity.room))
+    return true;
   const bool marked = markForDeletion(directory.get());
   return directory.reset() && marked;
 }
@@ -99,6 +101,8 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     // is gone, or not ours, and the next name is tried.
     UniqueFile holder = holdDirectory(*path, *expected, room);
     Identity identity;
+    identity.where = std::move(*expected);
+    identity.room = std::move(room);
     if (holder && !identityOf(holder.get(), identity)) {
       holder.reset();
       SetLastError(ERROR_SHARING_VIOLATION);
@@ -121,7 +125,7 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
       (void)removeIfStill(path->c_str(), identity);
       return directory.status().failure();
     }
-    return ScratchDirectory(std::move(*directory), std::move(holder), identity);
+    return ScratchDirectory(std::move(*directory), std::move(holder), std::move(identity));
   }
   return FailureKind::FCreateError;
 }

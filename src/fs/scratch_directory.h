@@ -25,17 +25,23 @@ class ScratchDirectory {
   static Result<ScratchDirectory> create(const Directory& parent) noexcept;
   ~ScratchDirectory() { remove(); }
   ScratchDirectory(ScratchDirectory&& other) noexcept
-      : directory_(std::move(other.directory_)), holder_(std::move(other.holder_)), identity_(other.identity_) {}
+      : directory_(std::move(other.directory_)),
+        holder_(std::move(other.holder_)),
+        identity_(std::move(other.identity_)) {}
   ScratchDirectory& operator=(ScratchDirectory&&) = delete;
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const Directory& directory() const noexcept { return directory_; }
 
-  // Which directory it is, whatever name it has: the volume and the file index.
+  // Which directory it is: the volume and the file index, and where it is, its final path
+  // (under Wine, on Linux, a directory made in the place of one removed may be given the
+  // same index).
   struct Identity {
     std::uint32_t volume = 0;
     std::uint64_t index = 0;
+    Text where;
+    Text room;  // as long as where: the final path is told again without taking memory
   };
 
   // Removes the directory, which by then is empty, through a handle that shows it is still
@@ -47,7 +53,7 @@ class ScratchDirectory {
 
  private:
   ScratchDirectory(Directory directory, UniqueFile holder, Identity identity) noexcept
-      : directory_(std::move(directory)), holder_(std::move(holder)), identity_(identity) {}
+      : directory_(std::move(directory)), holder_(std::move(holder)), identity_(std::move(identity)) {}
 
   Directory directory_;
   UniqueFile holder_;  // closed once removed

@@ -100,8 +100,8 @@ struct Footprint {
 // test's side, so what grows is the library's.
 using Work = void (*)(piecefile_divide_fn, piecefile_assemble_fn, void*);
 
-void cycle(const std::string& dll, Work work, void* context) {
-  HMODULE module = LoadLibraryA(dll.c_str());
+void cycle(const std::wstring& dll, Work work, void* context) {
+  HMODULE module = LoadLibraryW(dll.c_str());
   ASSERT_NE(module, nullptr);
   const auto divide =
       reinterpret_cast<piecefile_divide_fn>(reinterpret_cast<void*>(GetProcAddress(module, "_DIVIDEFILE")));
@@ -135,7 +135,7 @@ void roundTrip(piecefile_divide_fn divide, piecefile_assemble_fn assemble, void*
 TEST(LoadCycles, LeaveNoHandleAndNoMemoryBehind) {
   constexpr int kCycles = 1000;
   constexpr long long kNoise = 64 * 1024;
-  const std::string dll = Library::besideProgram("piecefile.dll");
+  const std::wstring dll = Library::besideProgram(L"piecefile.dll");
   TestDir source, pieces, empty;
   writeFile(source / "a.x", patternBytes(1, 25));  // failing calls divide it nowhere
   writeFile(pieces / "p.002001x", patternBytes(2, 10));

@@ -12,6 +12,7 @@
 #include "support/library.h"
 #include "support/midway.h"
 #include "support/pieces.h"
+#include "support/wide_files.h"
 
 namespace testing_support {
 namespace {
@@ -90,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Scratch, ADestinationWithoutAScratchDirectory, ::testin
 class OtherProcess {
  public:
   explicit OtherProcess(const std::string& arguments) {
-    std::string command = "\"" + Library::besideProgram("piecetool.exe") + "\" " + arguments + " --quiet";
-    STARTUPINFOA startup{};
+    std::wstring command = L"\"" + Library::besideProgram(L"piecetool.exe") + L"\" " + widen(arguments) + L" --quiet";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
       throw std::runtime_error("cannot start piecetool");
     CloseHandle(process_.hThread);
   }

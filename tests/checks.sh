@@ -7,7 +7,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tools/wine-session.sh"
 
 check() {  # check NAME CONDITION...
   local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name" >&2; fi
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name" >&2; last_run >&2; fi
+}
+
+# What the last run_tool ran and what it said, shown with a failed check.
+last_command=
+last_run() {
+  [[ -n $last_command ]] || return 0
+  echo "  last run: $last_command"
+  echo "  exit status $status; standard output:"
+  sed 's/^/    /' <<<"$out"
+  echo "  standard error:"
+  sed 's/^/    /' <<<"$err"
 }
 
 # The count of checks, and the exit status: 0 when none failed.
@@ -20,6 +31,7 @@ finish_checks() {
 # status, out and err (its standard output and error, carriage returns dropped).
 run_tool() {
   local program=$1; shift
+  last_command="$program $*"
   wine "$program" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt"
   status=$?
   out=$(tr -d "\r" <"$work/stdout.txt")

@@ -8,9 +8,13 @@ set -u
 tool=$1
 command -v tmux >/dev/null || { echo "FAILED: needs tmux" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-session=piecetool-progress-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+# A tmux server of this test's own, kept up until the end: each run has a session of its
+# own. (Killing a server's last session stops it, and a session made just then can find
+# the server gone.)
+server=piecetool-progress-$$
+trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
+runs=0
 mkdir -p "$work/src" "$work/small"
 head -c $((30 * 65536)) /dev/urandom >"$work/small/quick.bin"
 
@@ -23,10 +27,10 @@ watch() {
   : >"$work/$name.screens"
   local command
   command=$(printf '%q ' env WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all wine "$tool" "$@")
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 160 -y 12 "$command $redirection; echo piecetool-ended-\$?; sleep 600"
+  local session=$name-$((++runs))
+  tmux -L "$server" new-session -d -s "$session" -x 160 -y 12 "$command $redirection; echo piecetool-ended-\$?; sleep 600"
   for _ in $(seq 1 600); do
-    tmux capture-pane -p -t "$session" >"$work/$name.last"
+    tmux -L "$server" capture-pane -p -t "$session" >"$work/$name.last"
     cat "$work/$name.last" >>"$work/$name.screens"
     grep -q 'piecetool-ended-' "$work/$name.last" && break
     sleep 0.1

@@ -18,45 +18,31 @@
 namespace testing_support {
 namespace {
 
-// The handles of this process by object type ("File", "Event", "Semaphore", ...), from
-// the system handle table; GetProcessHandleCount says 0 under Wine.
+// The handles of this process by object type ("File", "Event", "Semaphore", ...): each
+// handle value in turn is asked its type, until far past the last one in use (handles are
+// taken lowest free first). GetProcessHandleCount says 0 under Wine, and Wine's server
+// crashes now and then reading the system handle table while other programs of the
+// prefix come and go, as in a parallel test run.
 std::map<std::string, int> handlesByType() {
-  using QuerySystem = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
   using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  const auto querySystem =
-      reinterpret_cast<QuerySystem>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")));
-  const auto queryObject =
-      reinterpret_cast<QueryObject>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")));
-  struct Entry {
-    ULONG_PTR object, process, handle;
-    ULONG access;
-    USHORT backTrace, typeIndex;
-    ULONG attributes, reserved;
-  };
-  struct Table {
-    ULONG_PTR count, reserved;
-    Entry entries[1];
-  };
-  constexpr ULONG kExtendedHandleInformation = 64;
-  constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
+  const auto queryObject = reinterpret_cast<QueryObject>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
   constexpr ULONG kTypeInformation = 2;
-  std::vector<char> buffer(1 << 20);
-  ULONG needed = 0;
-  LONG status;
-  while ((status = querySystem(kExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                               &needed)) == kLengthMismatch)
-    buffer.resize(buffer.size() * 2);
-  if (status != 0) throw std::runtime_error("cannot read the system handle table");
-  const auto* table = reinterpret_cast<const Table*>(buffer.data());
+  constexpr LONG kInvalidHandle = static_cast<LONG>(0xC0000008);
+  constexpr int kPastTheLast = 4096;  // handle values tried past the last one in use
   std::map<std::string, int> counts;
-  for (ULONG_PTR i = 0; i < table->count; ++i) {
-    const Entry& entry = table->entries[i];
-    if (entry.process != GetCurrentProcessId()) continue;
+  int misses = 0;
+  for (ULONG_PTR value = 4; misses < kPastTheLast; value += 4) {
     alignas(8) char type[1024];
     ULONG length = 0;
+    const LONG status = queryObject(reinterpret_cast<HANDLE>(value), kTypeInformation, type, sizeof type, &length);
+    if (status == kInvalidHandle) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
     std::string name = "(unnamed)";
-    if (queryObject(reinterpret_cast<HANDLE>(entry.handle), kTypeInformation, type, sizeof type, &length) == 0) {
+    if (status == 0) {
       struct Counted {
         USHORT length, capacity;
         const wchar_t* units;
@@ -100,8 +86,8 @@ struct Footprint {
 // test's side, so what grows is the library's.
 using Work = void (*)(piecefile_divide_fn, piecefile_assemble_fn, void*);
 
-void cycle(const std::string& dll, Work work, void* context) {
-  HMODULE module = LoadLibraryA(dll.c_str());
+void cycle(const std::wstring& dll, Work work, void* context) {
+  HMODULE module = LoadLibraryW(dll.c_str());
   ASSERT_NE(module, nullptr);
   const auto divide =
       reinterpret_cast<piecefile_divide_fn>(reinterpret_cast<void*>(GetProcAddress(module, "_DIVIDEFILE")));
@@ -135,7 +121,7 @@ void roundTrip(piecefile_divide_fn divide, piecefile_assemble_fn assemble, void*
 TEST(LoadCycles, LeaveNoHandleAndNoMemoryBehind) {
   constexpr int kCycles = 1000;
   constexpr long long kNoise = 64 * 1024;
-  const std::string dll = Library::besideProgram("piecefile.dll");
+  const std::wstring dll = Library::besideProgram(L"piecefile.dll");
   TestDir source, pieces, empty;
   writeFile(source / "a.x", patternBytes(1, 25));  // failing calls divide it nowhere
   writeFile(pieces / "p.002001x", patternBytes(2, 10));

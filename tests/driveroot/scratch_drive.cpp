@@ -12,35 +12,49 @@ namespace {
 
 std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-// Letters far from those Windows gives to disks and network shares first.
-char freeLetter() {
+// Letters far from those Windows gives to disks and network shares first, that no drive
+// uses now.
+std::string freeLetters() {
   const DWORD used = GetLogicalDrives();
+  std::string letters;
   for (char letter : std::string("QRSTUVWXYPON"))
-    if ((used & (1u << (letter - 'A'))) == 0) return letter;
-  throw std::runtime_error("no free drive letter");
+    if ((used & (1u << (letter - 'A'))) == 0) letters += letter;
+  return letters;
 }
 
 }  // namespace
 
 ScratchDrive::ScratchDrive() : directory_(std::make_unique<TestDir>()) {
-  const char letter = freeLetter();
-  root_ = std::string(1, letter) + ":\\";
-  device_ = std::wstring(1, static_cast<wchar_t>(letter)) + L":";
   if (underWine()) {
     // Wine names C:\ by its link in the prefix's dosdevices directory: ".../dosdevices/c:/".
     const std::string driveC = unixPath("C:\\");
     const std::string devices = driveC.substr(0, driveC.find_last_of('/', driveC.size() - 2) + 1);
     if (devices.size() < 12 || devices.compare(devices.size() - 12, 12, "/dosdevices/") != 0)
       throw std::runtime_error("no dosdevices directory in " + driveC);
-    const std::string link = devices + static_cast<char>(letter + ('a' - 'A')) + ":";
     const std::string target = unixPath(directory_->path());
-    if (!runUnix("ln -s '" + target + "' '" + link + "'"))
-      throw std::runtime_error("cannot link " + link + " to " + target);
-    link_ = link;
-  } else {
-    if (!DefineDosDeviceW(0, device_.c_str(), widen(directory_->path()).c_str()))
-      throw std::runtime_error("DefineDosDeviceW failed with error " + std::to_string(GetLastError()));
+    // Another program of the same prefix may take a free letter at the same moment: the
+    // link is made only where none is (ln -T), and the next letter is tried where one is.
+    for (char letter : freeLetters()) {
+      const std::string link = devices + static_cast<char>(letter + ('a' - 'A')) + ":";
+      UnixJob job("ln -sT '" + target + "' '" + link + "' 2>/dev/null && echo linked");
+      if (!job.wait()) throw std::runtime_error("cannot link " + link + " to " + target);
+      if (job.output() != "linked\n") continue;
+      link_ = link;
+      take(letter);
+      return;
+    }
+    throw std::runtime_error("no free drive letter");
   }
+  const std::string letters = freeLetters();
+  if (letters.empty()) throw std::runtime_error("no free drive letter");
+  take(letters[0]);
+  if (!DefineDosDeviceW(0, device_.c_str(), widen(directory_->path()).c_str()))
+    throw std::runtime_error("DefineDosDeviceW failed with error " + std::to_string(GetLastError()));
+}
+
+void ScratchDrive::take(char letter) {
+  root_ = std::string(1, letter) + ":\\";
+  device_ = std::wstring(1, static_cast<wchar_t>(letter)) + L":";
 }
 
 ScratchDrive::~ScratchDrive() {

@@ -21,6 +21,8 @@ class ScratchDrive {
   const std::string& root() const { return root_; }
 
  private:
+  void take(char letter);
+
   std::unique_ptr<TestDir> directory_;  // what the drive shows
   std::string root_;
   std::wstring device_;  // "Q:"

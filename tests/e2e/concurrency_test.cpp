@@ -1,4 +1,5 @@
-// Calls from several threads at once, on different directories, share nothing.
+// Calls from several threads at once, on different directories, share nothing. The
+// threads meet inside their first calls, so those calls run at once for certain.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +7,9 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/inside_call.h"
 #include "support/library.h"
+#include "support/meeting.h"
 #include "support/pieces.h"
 
 namespace testing_support {
@@ -21,19 +24,26 @@ TEST(Concurrency, ThreadsDividingDifferentDirectoriesEachGetTheirOwnResult) {
     destinations.push_back(std::make_unique<TestDir>());
   }
   std::vector<std::string> results(kThreads * kRounds);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < kRounds; ++round) {
-        const std::string src = sources[t]->path(), dst = destinations[t]->path();
-        writeFile(src + "f" + std::to_string(round) + ".bin", patternBytes(t * 100 + round, 1000 + t));
-        // Odd threads also fail each round, so error texts and successes interleave.
-        const std::string target = (t % 2 == 1) ? dst + "missing\\" : dst;
-        results[t * kRounds + round] = library().divide(src, target, 64, 1);
-      }
-    });
+  Meeting meeting(kThreads);
+  {
+    // Every call lists its destination first.
+    AtImport<decltype(&FindFirstFileExW)> atTheFirstListing("FindFirstFileExW", When::Before,
+                                                            [&](auto...) { meeting.arrive(); });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int round = 0; round < kRounds; ++round) {
+          const std::string src = sources[t]->path(), dst = destinations[t]->path();
+          writeFile(src + "f" + std::to_string(round) + ".bin", patternBytes(t * 100 + round, 1000 + t));
+          // Odd threads also fail each round, so error texts and successes interleave.
+          const std::string target = (t % 2 == 1) ? dst + "missing\\" : dst;
+          results[t * kRounds + round] = library().divide(src, target, 64, 1);
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
   }
-  for (auto& thread : threads) thread.join();
+  ASSERT_TRUE(meeting.allMet()) << "the calls were never inside the library at once";
 
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
@@ -66,17 +76,23 @@ TEST(Concurrency, EightThreadsDivideAndAssembleTheirOwnDirectories) {
     for (int f = 0; f < 3; ++f)
       writeFile(work[t]->original / ("f" + std::to_string(f) + ".x"), patternBytes(t * 10 + f, 700 + f * 97));
   }
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      Work& w = *work[t];
-      for (int round = 0; round < 3; ++round) {
-        w.divided += library().divide(w.original.path(), w.pieces.path(), 100 + t, 1);
-        w.assembled += library().assemble(w.pieces.path(), w.original.path(), 1);
-      }
-    });
+  Meeting meeting(kThreads);
+  {
+    AtImport<decltype(&FindFirstFileExW)> atTheFirstListing("FindFirstFileExW", When::Before,
+                                                            [&](auto...) { meeting.arrive(); });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        Work& w = *work[t];
+        for (int round = 0; round < 3; ++round) {
+          w.divided += library().divide(w.original.path(), w.pieces.path(), 100 + t, 1);
+          w.assembled += library().assemble(w.pieces.path(), w.original.path(), 1);
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
   }
-  for (auto& thread : threads) thread.join();
+  ASSERT_TRUE(meeting.allMet()) << "the calls were never inside the library at once";
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
     EXPECT_EQ(work[t]->divided, "");
@@ -90,6 +106,8 @@ TEST(Concurrency, EightThreadsDivideAndAssembleTheirOwnDirectories) {
 
 // Two calls assembling the same pieces into the same place at once, deleting them:
 // whichever loses a race reports it, and every file ends complete in the destination.
+// Each round the two meet once both have listed the source and before either opens a
+// file, so both go for the same pieces for certain.
 TEST(Concurrency, TwoAssemblersRacingOverOneDirectoryLoseNothing) {
   const std::set<std::string> allowed = {"", "Function ASSEMBLEFILE Error -> EFOpenError",
                                          "Function ASSEMBLEFILE Error -> EFCreateError",
@@ -105,18 +123,16 @@ TEST(Concurrency, TwoAssemblersRacingOverOneDirectoryLoseNothing) {
       const auto names = pieceNames(sets[s], "bin", 4);
       for (std::size_t i = 0; i < names.size(); ++i) writeFile(source / names[i], pieceBytes(s, i));
     }
-    HANDLE start = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::string results[2];
-    std::thread racers[2];
-    for (int r = 0; r < 2; ++r) {
-      racers[r] = std::thread([&, r] {
-        WaitForSingleObject(start, INFINITE);
-        results[r] = library().assemble(source.path(), destination.path(), 1);
-      });
+    Meeting meeting(2);
+    {
+      AtImport<decltype(&CreateFileW)> atTheFirstOpen("CreateFileW", When::Before, [&](auto...) { meeting.arrive(); });
+      std::thread racers[2];
+      for (int r = 0; r < 2; ++r)
+        racers[r] = std::thread([&, r] { results[r] = library().assemble(source.path(), destination.path(), 1); });
+      for (auto& racer : racers) racer.join();
     }
-    SetEvent(start);
-    for (auto& racer : racers) racer.join();
-    CloseHandle(start);
+    ASSERT_TRUE(meeting.allMet()) << "the two calls were never inside the library at once";
 
     for (const auto& result : results) EXPECT_TRUE(allowed.count(result)) << result;
     for (std::size_t s = 0; s < sets.size(); ++s) {

@@ -1,18 +1,18 @@
 // While a call copies an input, the input is held: another program that tries to rewrite,
 // rename or delete it mid-call is refused, the call completes, and nothing is lost. The
-// inputs are large enough that the call is still running when the other program tries;
-// each test checks that it was, and retries with larger inputs if the machine was faster.
+// other program tries at exact points inside the call (each time an output takes its
+// name), so it tries mid-call for certain.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/files.h"
+#include "support/inside_call.h"
 #include "support/library.h"
-#include "support/midway.h"
 #include "support/pieces.h"
 
 namespace testing_support {
 namespace {
-
-constexpr std::size_t kMiB = 1 << 20;
 
 struct Attempts {
   BOOL rewrote = TRUE, renamed = TRUE, deleted = TRUE;
@@ -28,97 +28,115 @@ Attempts meddleWith(const std::string& input, const std::string& other, const st
   return attempts;
 }
 
-// Writes the pieces names into directory, of 1 MiB each but the first (firstSize), and
-// returns the whole file they make.
-Bytes writeSet(const TestDir& directory, const std::vector<std::string>& names, std::size_t firstSize) {
-  Bytes whole;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const Bytes piece = patternBytes(static_cast<std::uint32_t>(i), i == 0 ? firstSize : kMiB);
-    writeFile(directory / names[i], piece);
-    whole += piece;
-  }
-  return whole;
-}
-
 void expectAllRefused(const Attempts& attempts) {
   EXPECT_FALSE(attempts.rewrote) << "another program rewrote the input mid-call";
   EXPECT_FALSE(attempts.renamed) << "another program renamed the input mid-call";
   EXPECT_FALSE(attempts.deleted) << "another program deleted the input mid-call";
 }
 
+// Runs act() right after each output of the library's takes its name (a rename through
+// its handle), while the inputs it was made of are still the call's.
+class AfterEachOutput {
+ public:
+  explicit AfterEachOutput(std::function<void()> act)
+      : patch_("SetFileInformationByHandle", When::After, [act](HANDLE, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID, DWORD) {
+          if (kind == FileRenameInfo) act();
+        }) {}
+
+ private:
+  AtImport<decltype(&SetFileInformationByHandle)> patch_;
+};
+
 TEST(HeldInputs, ADividedFileCannotBeChangedUntilItIsDeleted) {
-  bool tested = false;
-  for (std::size_t mib = 64; mib <= 256 && !tested; mib *= 2) {
-    SCOPED_TRACE(std::to_string(mib) + " MiB");
-    TestDir source, destination, aside;
-    const Bytes original = patternBytes(1, mib * kMiB);
-    writeFile(source / "big.bin", original);
-    writeFile(aside / "other", patternBytes(2, 100));
-    std::string result;
-    Attempts attempts;
-    tested = meddleMidway([&] { result = library().divide(source.path(), destination.path(), kMiB, 1); },
-                          [&] { return sizeOfMatch(destination.path(), "big.*001bin") > 0; },
-                          [&] { attempts = meddleWith(source / "big.bin", aside / "other", aside / "moved"); });
-    ASSERT_EQ(result, "");
-    const int count = static_cast<int>(mib);
-    expectPieces(destination.path(), pieceNames("big.", "bin", count), original, kMiB);
-    expectExactly(source.path(), {});
-    if (!tested) continue;
-    expectAllRefused(attempts);
-    expectExactly(aside.path(), {"other"});
+  TestDir source, destination, aside;
+  const Bytes original = patternBytes(1, 25);
+  writeFile(source / "big.bin", original);
+  writeFile(aside / "other", patternBytes(2, 100));
+  std::vector<Attempts> attempts;
+  std::string result;
+  {
+    // Once after each piece: while the file is being cut, and once it is all in pieces.
+    AfterEachOutput meddling(
+        [&] { attempts.push_back(meddleWith(source / "big.bin", aside / "other", aside / "moved")); });
+    result = library().divide(source.path(), destination.path(), 10, 1);
   }
-  EXPECT_TRUE(tested) << "every call ended before the other program could try";
+  ASSERT_EQ(result, "");
+  const auto names = pieceNames("big.", "bin", 3);
+  expectPieces(destination.path(), names, original, 10);
+  expectExactly(destination.path(), names);
+  expectExactly(source.path(), {});
+  ASSERT_EQ(attempts.size(), names.size());
+  for (std::size_t k = 0; k < attempts.size(); ++k) {
+    SCOPED_TRACE("after piece " + std::to_string(k + 1));
+    expectAllRefused(attempts[k]);
+  }
+  expectExactly(aside.path(), {"other"});
 }
 
 TEST(HeldInputs, EveryPieceOfASetIsHeldUntilTheWholeFileIsInPlace) {
-  bool tested = false;
-  for (int count = 64; count <= 256 && !tested; count *= 2) {
-    SCOPED_TRACE(std::to_string(count) + " pieces");
-    TestDir source, destination, aside;
-    const auto names = pieceNames("a.", "x", count);
-    const Bytes whole = writeSet(source, names, 12 * 1024);
-    writeFile(aside / "other", patternBytes(99, 100));
-    std::string result;
-    Attempts attempts;
-    // Once the output holds more than the first piece, the first piece is copied and
-    // its bytes are where only this call's own handle on it can vouch for them.
-    tested = meddleMidway([&] { result = library().assemble(source.path(), destination.path(), 1); },
-                          [&] { return temporaryOutputSize(destination.path()) > 12 * 1024; },
-                          [&] { attempts = meddleWith(source / names[0], aside / "other", aside / "moved"); });
-    ASSERT_EQ(result, "");
-    EXPECT_TRUE(readFile(destination / "a.x") == whole) << "the joined file differs from its pieces";
-    expectExactly(destination.path(), {"a.x"});
-    expectExactly(source.path(), {});
-    if (!tested) continue;
-    expectAllRefused(attempts);
-    expectExactly(aside.path(), {"other"});
+  TestDir source, destination, aside;
+  const auto names = pieceNames("a.", "x", 3);
+  Bytes whole;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const Bytes piece = patternBytes(static_cast<std::uint32_t>(k), k + 1 < names.size() ? 10 : 4);
+    writeFile(source / names[k], piece);
+    whole += piece;
   }
-  EXPECT_TRUE(tested) << "every call ended before the other program could try";
+  writeFile(aside / "other", patternBytes(99, 100));
+  std::vector<Attempts> attempts;
+  std::string result;
+  {
+    // The joined file has just taken its name; no piece is deleted yet.
+    AfterEachOutput meddling([&] {
+      for (const std::string& name : names)
+        attempts.push_back(meddleWith(source / name, aside / "other", aside / "moved"));
+    });
+    result = library().assemble(source.path(), destination.path(), 1);
+  }
+  ASSERT_EQ(result, "");
+  EXPECT_TRUE(readFile(destination / "a.x") == whole) << "the joined file differs from its pieces";
+  expectExactly(destination.path(), {"a.x"});
+  expectExactly(source.path(), {});
+  ASSERT_EQ(attempts.size(), names.size());
+  for (std::size_t k = 0; k < attempts.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    expectAllRefused(attempts[k]);
+  }
+  expectExactly(aside.path(), {"other"});
 }
 
 // An assembly and a division meet in one directory: the divider would write pieces of
 // another file under the very names the assembler is joining. The assembler holds its
 // pieces, so the divider cannot replace them and keeps its source; neither loses a byte.
+// The divider runs on a thread of its own while the assembler's output is written but not
+// yet flushed, and the assembler waits for it there.
 TEST(HeldInputs, ADividerCannotReplacePiecesThatAreBeingJoined) {
-  bool tested = false;
-  for (int count = 64; count <= 256 && !tested; count *= 2) {
-    SCOPED_TRACE(std::to_string(count) + " pieces");
-    TestDir shared, otherSource;
-    const Bytes whole = writeSet(shared, pieceNames("a.", "x", count), kMiB);
-    const Bytes other = patternBytes(1000, static_cast<std::size_t>(count) * kMiB);
-    writeFile(otherSource / "a.x", other);
-    std::string assembled, divided;
-    tested = meddleMidway([&] { assembled = library().assemble(shared.path(), shared.path(), 1); },
-                          [&] { return temporaryOutputSize(shared.path()) > 0; },
-                          [&] { divided = library().divide(otherSource.path(), shared.path(), kMiB, 1); });
-    ASSERT_EQ(assembled, "");
-    EXPECT_TRUE(readFile(shared / "a.x") == whole) << "the joined file differs from its pieces";
-    if (!tested) continue;
-    EXPECT_EQ(divided, "Function DIVIDEFILE Error -> EFCreateError");
-    EXPECT_TRUE(readFile(otherSource / "a.x") == other) << "the divider lost its source";
-    expectExactly(shared.path(), {"a.x"});
+  TestDir shared, otherSource;
+  const auto names = pieceNames("a.", "x", 3);
+  Bytes whole;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const Bytes piece = patternBytes(static_cast<std::uint32_t>(k), 10);
+    writeFile(shared / names[k], piece);
+    whole += piece;
   }
-  EXPECT_TRUE(tested) << "every assembly ended before the divider could try";
+  const Bytes other = patternBytes(1000, 30);
+  writeFile(otherSource / "a.x", other);
+  std::string assembled, divided;
+  int dividers = 0;
+  {
+    AtImport<decltype(&FlushFileBuffers)> meeting("FlushFileBuffers", When::Before, [&](HANDLE) {
+      if (dividers++ > 0) return;  // the divider's own flushes
+      std::thread divider([&] { divided = library().divide(otherSource.path(), shared.path(), 10, 1); });
+      divider.join();
+    });
+    assembled = library().assemble(shared.path(), shared.path(), 1);
+  }
+  ASSERT_EQ(assembled, "");
+  ASSERT_GT(dividers, 0) << "the assembler wrote no output";
+  EXPECT_TRUE(readFile(shared / "a.x") == whole) << "the joined file differs from its pieces";
+  EXPECT_EQ(divided, "Function DIVIDEFILE Error -> EFCreateError");
+  EXPECT_TRUE(readFile(otherSource / "a.x") == other) << "the divider lost its source";
+  expectExactly(shared.path(), {"a.x"});
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The destination and the inputs change while a call runs: an output's name is taken by a
 // file that must not be replaced, an input shrinks or grows behind the share modes. The
 // call keeps every promise: no protected file is replaced, no input is deleted that is not
-// what was copied, every failure is reported, and no temporary file is left.
+// what was copied, every failure is reported, and no temporary file is left. Each change
+// is made at an exact point inside the call, so it is made mid-call for certain.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/files.h"
+#include "support/inside_call.h"
 #include "support/library.h"
-#include "support/midway.h"
 #include "support/pieces.h"
 #include "support/platform.h"
 #include "support/unix.h"
@@ -14,7 +17,24 @@
 namespace testing_support {
 namespace {
 
-constexpr std::size_t kMiB = 1 << 20;
+// Runs act() once, right after the call's first output took its name (a rename through
+// its handle): the destination was listed long before, and the other outputs are to come.
+class AfterTheFirstOutput {
+ public:
+  explicit AfterTheFirstOutput(std::function<void()> act)
+      : patch_("SetFileInformationByHandle", When::After,
+               [this, act](HANDLE, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID, DWORD) {
+                 if (kind == FileRenameInfo && !done_) {
+                   done_ = true;
+                   act();
+                 }
+               }) {}
+  bool done() const { return done_; }
+
+ private:
+  bool done_ = false;
+  AtImport<decltype(&SetFileInformationByHandle)> patch_;
+};
 
 // The ways a file can come to stand in the way of the last piece after the call listed
 // its destination: it appears read-only, hidden, or held open by another program; or it
@@ -34,55 +54,37 @@ const LateObstacle kLateObstacles[] = {
 TEST(MidCall, AProtectedOutputThatAppearsAfterTheListingIsNotReplaced) {
   for (const LateObstacle& obstacle : kLateObstacles) {
     SCOPED_TRACE(obstacle.label);
-    bool tested = false;
-    for (int count = 64; count <= 256 && !tested; count *= 2) {
-      TestDir source, destination;
-      const Bytes original = patternBytes(1, static_cast<std::size_t>(count) * kMiB);
-      const Bytes obstruction = patternBytes(2, 77);
-      writeFile(source / "big.bin", original);
-      const std::string last = destination / pieceNames("big.", "bin", count).back();
-      if (obstacle.existedBefore) writeFile(last, obstruction);
-      std::unique_ptr<ExclusiveLock> lock;
-      std::string result;
-      bool placed = false;
-      tested = meddleMidway([&] { result = library().divide(source.path(), destination.path(), kMiB, 1); },
-                            [&] { return sizeOfMatch(destination.path(), "big.*001bin") > 0; },
-                            [&] {
-                              if (!obstacle.existedBefore) {
-                                HANDLE file = CreateFileA(last.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-                                if (file == INVALID_HANDLE_VALUE) return;  // the call got there first
-                                DWORD written = 0;
-                                WriteFile(file, obstruction.data(), static_cast<DWORD>(obstruction.size()), &written,
-                                          nullptr);
-                                CloseHandle(file);
-                              }
-                              if (obstacle.attributes != 0) setAttributes(last, obstacle.attributes);
-                              else lock = std::make_unique<ExclusiveLock>(last);
-                              placed = true;
-                            });
-      lock.reset();
-      tested = tested && placed;
-      if (!tested) continue;
-      EXPECT_EQ(result, "Function DIVIDEFILE Error -> EFCreateError");
-      EXPECT_TRUE(readFile(source / "big.bin") == original) << "the source was lost";
-      EXPECT_TRUE(readFile(last) == obstruction) << "the protected file was replaced";
-      // Every piece before the last is complete; there is no temporary file.
-      auto names = pieceNames("big.", "bin", count);
-      expectExactly(destination.path(), names);
-      names.pop_back();
-      for (std::size_t k = 0; k < names.size(); ++k)
-        ASSERT_TRUE(readFile(destination / names[k]) == original.substr(k * kMiB, kMiB)) << names[k];
+    TestDir source, destination;
+    const Bytes original = patternBytes(1, 25), obstruction = patternBytes(2, 77);
+    writeFile(source / "big.bin", original);
+    const auto names = pieceNames("big.", "bin", 3);
+    const std::string last = destination / names.back();
+    if (obstacle.existedBefore) writeFile(last, obstruction);
+    std::unique_ptr<ExclusiveLock> lock;
+    std::string result;
+    {
+      AfterTheFirstOutput obstructing([&] {
+        if (!obstacle.existedBefore) writeFile(last, obstruction);
+        if (obstacle.attributes != 0) setAttributes(last, obstacle.attributes);
+        else lock = std::make_unique<ExclusiveLock>(last);
+      });
+      result = library().divide(source.path(), destination.path(), 10, 1);
+      ASSERT_TRUE(obstructing.done()) << "the call put no piece in place";
     }
-    EXPECT_TRUE(tested) << "every call ended before the obstacle was in place";
+    lock.reset();
+    EXPECT_EQ(result, "Function DIVIDEFILE Error -> EFCreateError");
+    EXPECT_TRUE(readFile(source / "big.bin") == original) << "the source was lost";
+    EXPECT_TRUE(readFile(last) == obstruction) << "the protected file was replaced";
+    // Every piece before the last is complete; there is no temporary file.
+    expectExactly(destination.path(), names);
+    for (std::size_t k = 0; k + 1 < names.size(); ++k)
+      EXPECT_TRUE(readFile(destination / names[k]) == original.substr(k * 10, 10)) << names[k];
   }
 }
 
 // The bytes of the last output reach the disk (a flush, which can take seconds) before its
-// name is looked at; a file of that name made hidden by another program while the flush
-// runs is seen, and not replaced. The other program acts once the temporary output holds
-// every byte, and the case counts only when the temporary was still there afterwards, so
-// that the rename had not happened yet.
+// name is looked at; a file of that name made hidden by another program as the flush ends
+// is seen, and not replaced.
 TEST(MidCall, AnOutputProtectedDuringTheFlushIsNotReplaced) {
   const struct {
     const char* label;
@@ -90,86 +92,76 @@ TEST(MidCall, AnOutputProtectedDuringTheFlushIsNotReplaced) {
   } cases[] = {{"DIVIDEFILE", true}, {"ASSEMBLEFILE", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    bool tested = false;
-    for (std::size_t mib = 64; mib <= 256 && !tested; mib *= 2) {
-      TestDir source, destination;
-      const std::size_t half = mib / 2 * kMiB;
-      const Bytes original = patternBytes(1, 2 * half), existing = patternBytes(2, 77);
-      std::vector<std::string> inputs;
-      std::string protectedName;
-      if (c.divide) {
-        inputs = {"big.bin"};
-        writeFile(source / "big.bin", original);
-        protectedName = "big.002002bin";
-      } else {
-        inputs = pieceNames("big.", "bin", 2);
-        writeFile(source / inputs[0], original.substr(0, half));
-        writeFile(source / inputs[1], original.substr(half));
-        protectedName = "big.bin";
-      }
-      writeFile(destination / protectedName, existing);
-      const long long lastSize = static_cast<long long>(c.divide ? half : 2 * half);
-      std::string result;
-      bool beforeRename = false;
-      tested = meddleMidway(
-          [&] {
-            result = c.divide ? library().divide(source.path(), destination.path(), static_cast<int>(half), 1)
-                              : library().assemble(source.path(), destination.path(), 1);
-          },
-          [&] {
-            return temporaryOutputSize(destination.path()) == lastSize &&
-                   (!c.divide || sizeOfMatch(destination.path(), "big.002001bin") > 0);
-          },
-          [&] {
-            setAttributes(destination / protectedName, FILE_ATTRIBUTE_HIDDEN);
-            beforeRename = temporaryOutputSize(destination.path()) == lastSize;
-          });
-      tested = tested && beforeRename;
-      if (!tested) continue;
-      EXPECT_EQ(result, std::string("Function ") + c.label + " Error -> EFCreateError");
-      EXPECT_TRUE(readFile(destination / protectedName) == existing) << "the protected file was replaced";
-      for (const std::string& input : inputs) EXPECT_TRUE(fileExists(source / input)) << input << " was deleted";
-      expectExactly(source.path(), inputs);
-      if (c.divide) expectExactly(destination.path(), {"big.002001bin", protectedName});
-      else expectExactly(destination.path(), {protectedName});
+    TestDir source, destination;
+    const Bytes original = patternBytes(1, 20), existing = patternBytes(2, 77);
+    std::vector<std::string> inputs;
+    std::string protectedName;
+    if (c.divide) {
+      inputs = {"big.bin"};
+      writeFile(source / "big.bin", original);
+      protectedName = "big.002002bin";
+    } else {
+      inputs = pieceNames("big.", "bin", 2);
+      writeFile(source / inputs[0], original.substr(0, 10));
+      writeFile(source / inputs[1], original.substr(10));
+      protectedName = "big.bin";
     }
-    EXPECT_TRUE(tested) << "every flush ended before the file was protected";
+    writeFile(destination / protectedName, existing);
+    // The flush of the output that is to take the protected name: a division's second.
+    const int flushOfThatOutput = c.divide ? 2 : 1;
+    int flushes = 0;
+    std::string result;
+    {
+      AtImport<decltype(&FlushFileBuffers)> protecting("FlushFileBuffers", When::After, [&](HANDLE) {
+        if (++flushes == flushOfThatOutput) setAttributes(destination / protectedName, FILE_ATTRIBUTE_HIDDEN);
+      });
+      result = c.divide ? library().divide(source.path(), destination.path(), 10, 1)
+                        : library().assemble(source.path(), destination.path(), 1);
+    }
+    ASSERT_EQ(flushes, flushOfThatOutput) << "the call flushed another number of outputs";
+    EXPECT_EQ(result, std::string("Function ") + c.label + " Error -> EFCreateError");
+    EXPECT_TRUE(readFile(destination / protectedName) == existing) << "the protected file was replaced";
+    expectExactly(source.path(), inputs);
+    if (c.divide) expectExactly(destination.path(), {"big.002001bin", protectedName});
+    else expectExactly(destination.path(), {protectedName});
   }
 }
 
-// What a program that ignores share modes does to an input mid-call: it is reported, the
-// input stays as that program left it, and no temporary file is left. The Linux program
-// waits for the first piece itself, so it acts within a moment of the call's start.
+// What a program that ignores share modes does to an input mid-call, once its first piece
+// is in place: it is reported, the input stays as that program left it, and no temporary
+// file is left.
 TEST(MidCall, AnInputChangedBehindTheShareModesIsReportedAndKept) {
   if (!underWine()) GTEST_SKIP() << "needs a program that ignores Windows share modes: a Linux one, under Wine";
+  constexpr std::size_t kPiece = 4096;
   const struct {
     const char* label;
     const char* change;  // run on the input's Linux path
+    std::size_t sizeAfter;
     const char* expected;
   } cases[] = {
-      {"shrinks", "truncate -c -s 1000", "Function DIVIDEFILE Error -> EReadError"},
-      {"grows", "printf 'more' >>", "Function DIVIDEFILE Error -> EInOutError"},
+      {"shrinks", "truncate -c -s 1000", 1000, "Function DIVIDEFILE Error -> EReadError"},
+      {"grows", "printf 'more' >>", 3 * kPiece + 4, "Function DIVIDEFILE Error -> EInOutError"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    bool tested = false;
-    for (int count = 64; count <= 256 && !tested; count *= 2) {
-      TestDir source, destination;
-      writeFile(source / "big.bin", patternBytes(1, static_cast<std::size_t>(count) * kMiB));
-      const std::string input = unixPath(source / "big.bin");
-      const std::string firstPiece = unixPath(destination / pieceNames("big.", "bin", count).front());
-      UnixJob job("while [ ! -e '" + firstPiece + "' ]; do sleep 0.001; done; [ -e '" + input + "' ] && " +
-                  c.change + " '" + input + "' && echo changed");
-      const std::string result = library().divide(source.path(), destination.path(), kMiB, 1);
-      ASSERT_TRUE(job.wait());
-      tested = job.output() == "changed\n" && result != "";
-      if (!tested) continue;
-      EXPECT_EQ(result, c.expected);
-      EXPECT_TRUE(fileExists(source / "big.bin")) << "an input that is not what was copied was deleted";
-      for (const std::string& name : listNames(destination.path()))
-        EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file was left: " << name;
+    TestDir source, destination;
+    writeFile(source / "big.bin", patternBytes(1, 3 * kPiece));
+    const std::string input = unixPath(source / "big.bin");
+    std::string changed;
+    std::string result;
+    {
+      AfterTheFirstOutput changing([&] {
+        UnixJob job(std::string(c.change) + " '" + input + "' && echo changed");
+        if (job.wait()) changed = job.output();
+      });
+      result = library().divide(source.path(), destination.path(), static_cast<int>(kPiece), 1);
     }
-    EXPECT_TRUE(tested) << "every call ended before the input was changed";
+    ASSERT_EQ(changed, "changed\n") << "the input was not changed mid-call";
+    EXPECT_EQ(result, c.expected);
+    ASSERT_TRUE(fileExists(source / "big.bin")) << "an input that is not what was copied was deleted";
+    EXPECT_EQ(readFile(source / "big.bin").size(), c.sizeAfter);
+    for (const std::string& name : listNames(destination.path()))
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file was left: " << name;
   }
 }
 

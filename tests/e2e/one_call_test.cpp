@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <functional>
+#include <memory>
 
 #include "support/files.h"
+#include "support/inside_call.h"
 #include "support/library.h"
 #include "support/pieces.h"
 #include "support/platform.h"
@@ -15,8 +16,6 @@
 
 namespace testing_support {
 namespace {
-
-constexpr std::size_t kMiB = 1 << 20;
 
 std::string withSlashes(std::string path) {
   for (char& c : path)
@@ -67,9 +66,19 @@ TEST(OneCall, ADeviceIsNoDirectory) {
   }
 }
 
+// Puts act() right after each of the library's calls to function, when it makes any.
+template <typename Signature>
+std::unique_ptr<AtImport<Signature>> afterEach(const char* function, const std::function<void()>& act) {
+  if (!libraryImports(function)) return nullptr;
+  return std::make_unique<AtImport<Signature>>(function, When::After, [act](auto...) { act(); });
+}
+
 // A host thread that changes the current directory while a call with relative directories
 // runs (a file dialog does) cannot move any part of the call elsewhere: the whole call
-// works in the directories the names meant when it started.
+// works in the directories the names meant when it started. The directory changes inside
+// the call, after every call the library makes to read it or to reach a file, so it
+// changes for certain between any two steps of the call, the two readings of a relative
+// name included.
 TEST(OneCall, RelativeDirectoriesAreResolvedOnceWhenTheCallStarts) {
   const struct {
     const char* label;
@@ -81,54 +90,53 @@ TEST(OneCall, RelativeDirectoriesAreResolvedOnceWhenTheCallStarts) {
     SCOPED_TRACE(c.label);
     TestDir root;
     const std::string places[] = {root / "A\\", root / "B\\"};
+    const auto pieces = pieceNames("f.", "bin", 10);
     Bytes originals[2];
     for (int p = 0; p < 2; ++p) {
       ASSERT_TRUE(CreateDirectoryA(places[p].c_str(), nullptr));
       ASSERT_TRUE(CreateDirectoryA((places[p] + "s").c_str(), nullptr));
       ASSERT_TRUE(CreateDirectoryA((places[p] + "d").c_str(), nullptr));
-      originals[p] = patternBytes(20 + p, 20 * kMiB);
+      originals[p] = patternBytes(20 + p, 95);
       if (c.divide) {
         writeFile(places[p] + "s\\f.bin", originals[p]);
       } else {
-        const auto names = pieceNames("f.", "bin", 10);
-        for (std::size_t k = 0; k < names.size(); ++k)
-          writeFile(places[p] + "s\\" + names[k], originals[p].substr(k * 2 * kMiB, 2 * kMiB));
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+          writeFile(places[p] + "s\\" + pieces[k], originals[p].substr(k * 10, 10));
       }
     }
-    std::atomic<bool> done{false};
-    std::atomic<long> switches{0};
-    std::thread dialog([&] {
-      for (int turn = 0; !done; turn ^= 1, ++switches) {
-        SetCurrentDirectoryA(places[turn].c_str());
-        Sleep(1);
-      }
-    });
-    Sleep(5);
-    const std::string result =
-        c.divide ? library().divide("s", "d", 2 * kMiB, 1) : library().assemble("s", "d", 1);
-    done = true;
-    dialog.join();
+    ASSERT_TRUE(SetCurrentDirectoryA(places[0].c_str()));
+    int switches = 0;
+    const std::function<void()> elsewhere = [&] { SetCurrentDirectoryA(places[++switches % 2].c_str()); };
+    std::string result;
+    {
+      const auto reading = afterEach<decltype(&GetCurrentDirectoryW)>("GetCurrentDirectoryW", elsewhere);
+      const auto resolving = afterEach<decltype(&GetFullPathNameW)>("GetFullPathNameW", elsewhere);
+      const auto listing = afterEach<decltype(&FindFirstFileExW)>("FindFirstFileExW", elsewhere);
+      const auto looking = afterEach<decltype(&GetFileAttributesW)>("GetFileAttributesW", elsewhere);
+      const auto opening = afterEach<decltype(&CreateFileW)>("CreateFileW", elsewhere);
+      const auto making = afterEach<decltype(&CreateDirectoryW)>("CreateDirectoryW", elsewhere);
+      result = c.divide ? library().divide("s", "d", 10, 1) : library().assemble("s", "d", 1);
+    }
     SetCurrentDirectoryA(saved);
     ASSERT_EQ(result, "");
-    ASSERT_GT(switches.load(), 10) << "the current directory did not change during the call";
+    // At least: a listing of each directory, and each of the ten pieces made or opened.
+    ASSERT_GE(switches, static_cast<int>(pieces.size()) + 2)
+        << "the current directory did not change during the call";
 
-    // One place holds the whole result and lost its inputs; the other is untouched.
-    const auto pieces = pieceNames("f.", "bin", 10);
-    const int used = fileExists(places[0] + (c.divide ? "d\\" + pieces[0] : "d\\f.bin")) ? 0 : 1;
-    const int other = 1 - used;
-    SCOPED_TRACE(std::string("the call worked in ") + (used == 0 ? "A" : "B"));
-    expectExactly(places[used] + "s\\", {});
+    // A, the current directory when the call started, holds the whole result and lost its
+    // inputs; B is untouched.
+    expectExactly(places[0] + "s\\", {});
     if (c.divide) {
-      expectPieces(places[used] + "d\\", pieces, originals[used], 2 * kMiB);
-      expectExactly(places[used] + "d\\", pieces);
-      expectExactly(places[other] + "s\\", {"f.bin"});
-      EXPECT_TRUE(readFile(places[other] + "s\\f.bin") == originals[other]);
+      expectPieces(places[0] + "d\\", pieces, originals[0], 10);
+      expectExactly(places[0] + "d\\", pieces);
+      expectExactly(places[1] + "s\\", {"f.bin"});
+      EXPECT_TRUE(readFile(places[1] + "s\\f.bin") == originals[1]);
     } else {
-      expectExactly(places[used] + "d\\", {"f.bin"});
-      EXPECT_TRUE(readFile(places[used] + "d\\f.bin") == originals[used]);
-      expectExactly(places[other] + "s\\", pieces);
+      expectExactly(places[0] + "d\\", {"f.bin"});
+      EXPECT_TRUE(readFile(places[0] + "d\\f.bin") == originals[0]);
+      expectExactly(places[1] + "s\\", pieces);
     }
-    expectExactly(places[other] + "d\\", {});
+    expectExactly(places[1] + "d\\", {});
   }
 }
 

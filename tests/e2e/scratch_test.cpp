@@ -4,14 +4,14 @@
 // is; a call is never reported failed because of its own scratch directory.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "import_patch.h"
 #include "support/files.h"
+#include "support/inside_call.h"
 #include "support/library.h"
 #include "support/midway.h"
 #include "support/pieces.h"
+#include "support/platform.h"
+#include "support/wide_files.h"
 
 namespace testing_support {
 namespace {
@@ -90,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Scratch, ADestinationWithoutAScratchDirectory, ::testin
 class OtherProcess {
  public:
   explicit OtherProcess(const std::string& arguments) {
-    std::string command = "\"" + Library::besideProgram("piecetool.exe") + "\" " + arguments + " --quiet";
-    STARTUPINFOA startup{};
+    std::wstring command = L"\"" + Library::besideProgram(L"piecetool.exe") + L"\" " + widen(arguments) + L" --quiet";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
       throw std::runtime_error("cannot start piecetool");
     CloseHandle(process_.hThread);
   }
@@ -106,6 +106,13 @@ class OtherProcess {
   OtherProcess& operator=(const OtherProcess&) = delete;
 
   bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+  // Frozen where it is, so that what it has made can be looked at before it is stopped.
+  bool suspend() {
+    using Suspend = LONG(NTAPI*)(HANDLE);
+    const auto suspendProcess = reinterpret_cast<Suspend>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtSuspendProcess")));
+    return suspendProcess != nullptr && suspendProcess(process_.hProcess) == 0;
+  }
   // Stopped at once, as by kill -9 or a power cut: nothing of the call cleans up.
   void kill() {
     TerminateProcess(process_.hProcess, 9);
@@ -141,7 +148,9 @@ TEST(Scratch, WhatAStoppedCallLeftIsReclaimedByTheNextCall) {
     {
       OtherProcess killed("divide " + quoted(source.path()) + " " + quoted(destination.path()) + " " +
                           std::to_string(mib / 2) + "M");
-      tested = waitFor([&] { return temporaryOutputSize(destination.path()) > 0; }, killed);
+      // Frozen, then looked at: it is stopped with its temporary for certain.
+      tested = waitFor([&] { return temporaryOutputSize(destination.path()) > 0; }, killed) && killed.suspend() &&
+               killed.running() && temporaryOutputSize(destination.path()) > 0;
       if (!tested) continue;
       killed.kill();
     }
@@ -183,35 +192,39 @@ TEST(Scratch, ARunningCallsWorkIsNeverTouched) {
 
 // Another program looking into the scratch directory as the call ends (under Wine a
 // listing keeps a directory from being removed; on Windows a virus scanner can) does not
-// make a finished call fail. What stays is reclaimed by the next call.
+// make a finished call fail. What stays is reclaimed by the next call. The listing is
+// opened once the call has put its first piece in place, and kept until the call is over,
+// so it is open when the call goes to remove the directory.
 TEST(Scratch, AListingOfTheScratchDirectoryAtTheEndIsNoFailure) {
   TestDir source, destination, empty;
-  const Bytes original = patternBytes(5, 32 * kMiB);
+  const Bytes original = patternBytes(5, 25);
   writeFile(source / "big.bin", original);
-  std::atomic<bool> done{false};
-  std::atomic<int> listings{0};
-  std::thread lister([&] {
-    while (!done) {
-      const auto scratch = temporariesIn(destination.path());
-      if (scratch.empty()) continue;
-      WIN32_FIND_DATAA data;
-      HANDLE find = FindFirstFileA((destination / scratch[0] + "\\*").c_str(), &data);
-      if (find == INVALID_HANDLE_VALUE) continue;
-      ++listings;
-      Sleep(50);
-      FindClose(find);
-    }
-  });
-  const std::string result = library().divide(source.path(), destination.path(), kMiB, 1);
-  done = true;
-  lister.join();
+  HANDLE listing = INVALID_HANDLE_VALUE;
+  std::string result;
+  {
+    AtImport<decltype(&SetFileInformationByHandle)> looking(
+        "SetFileInformationByHandle", When::After, [&](HANDLE, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID, DWORD) {
+          if (kind != FileRenameInfo || listing != INVALID_HANDLE_VALUE) return;
+          const auto scratch = temporariesIn(destination.path());
+          if (scratch.size() != 1) return;
+          WIN32_FIND_DATAA data;
+          listing = FindFirstFileA((destination / scratch[0] + "\\*").c_str(), &data);
+        });
+    result = library().divide(source.path(), destination.path(), 10, 1);
+  }
+  const bool listed = listing != INVALID_HANDLE_VALUE;
+  const std::size_t left = temporariesIn(destination.path()).size();
+  if (listed) FindClose(listing);
+  ASSERT_TRUE(listed) << "the scratch directory was never listed";
   EXPECT_EQ(result, "");
-  ASSERT_GT(listings.load(), 0) << "the scratch directory was never listed";
-  const auto names = pieceNames("big.", "bin", 32);
-  expectPieces(destination.path(), names, original, kMiB);
+  if (underWine()) {
+    EXPECT_EQ(left, 1u) << "the listing did not keep the scratch directory";
+  }
+  const auto names = pieceNames("big.", "bin", 3);
+  expectPieces(destination.path(), names, original, 10);
   expectExactly(source.path(), {});
 
-  ASSERT_EQ(library().divide(empty.path(), destination.path(), kMiB, 1), "");
+  ASSERT_EQ(library().divide(empty.path(), destination.path(), 10, 1), "");
   expectExactly(destination.path(), names);
 }
 

@@ -8,6 +8,7 @@
 
 #include "piecefile.h"
 #include "support/library.h"
+#include "support/wide_files.h"
 
 namespace testing_support {
 namespace {
@@ -15,9 +16,9 @@ namespace {
 std::string stringValue(const std::vector<char>& info, const std::string& name) {
   void* value = nullptr;
   UINT length = 0;
-  const std::string path = "\\StringFileInfo\\040904B0\\" + name;
-  if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || length == 0) return std::string();
-  return static_cast<const char*>(value);
+  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + widen(name);
+  if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0) return std::string();
+  return utf8(static_cast<const wchar_t*>(value));
 }
 
 #define PIECEFILE_TEXT_OF(number) #number
@@ -31,16 +32,16 @@ TEST(VersionHeader, TextIsTheNumbers) {
 TEST(VersionResource, DllAndToolSayWhatTheyAre) {
   for (const char* file : {"piecefile.dll", "piecetool.exe"}) {
     SCOPED_TRACE(file);
-    const std::string path = Library::besideProgram(file);
+    const std::wstring path = Library::besideProgram(widen(file));
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     ASSERT_GT(size, 0u) << "no version resource";
     std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), PIECEFILE_VERSION_MAJOR);
     EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), PIECEFILE_VERSION_MINOR);

@@ -4,14 +4,21 @@
 
 namespace testing_support {
 
-std::string Library::besideProgram(const std::string& name) {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path(self, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + name;
+std::wstring Library::besideProgram(const std::wstring& name) {
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &self[0], static_cast<DWORD>(self.size()));
+    if (length == 0) throw std::runtime_error("the test program cannot name itself");
+    if (length < self.size()) {
+      self.resize(length);
+      break;
+    }
+    self.resize(self.size() * 2);  // cut short: a folder deeper than MAX_PATH
+  }
+  return self.substr(0, self.find_last_of(L"\\/") + 1) + name;
 }
 
-Library::Library() : module_(LoadLibraryA(besideProgram("piecefile.dll").c_str())) {
+Library::Library() : module_(LoadLibraryW(besideProgram(L"piecefile.dll").c_str())) {
   if (module_ == nullptr) throw std::runtime_error("cannot load piecefile.dll");
   divide_ = reinterpret_cast<piecefile_divide_fn>(reinterpret_cast<void*>(GetProcAddress(module_, "_DIVIDEFILE")));
   assemble_ =

@@ -1,6 +1,6 @@
 #pragma once
 // The built piecefile.dll, loaded and called exactly as a third-party host does:
-// LoadLibraryA, then GetProcAddress by the exported names.
+// LoadLibrary, then GetProcAddress by the exported names.
 #include <windows.h>
 
 #include <cstdint>
@@ -27,7 +27,9 @@ class Library {
   std::string assemble(const std::string& source, const std::string& destination,
                        std::int32_t deleteSources = 0) const;
 
-  static std::string besideProgram(const std::string& name);
+  // The full path of a file beside the test program. Wide, because the test bundle may be
+  // unzipped into a folder whose name the ANSI code page cannot spell.
+  static std::wstring besideProgram(const std::wstring& name);
 
  private:
   HMODULE module_;

@@ -3,7 +3,8 @@
 // skipped (its environment lacks what they need) returns 77 instead, the code CTest is
 // told means skipped and the bundle's run-tests.cmd counts as skipped. When
 // PIECEFILE_SKIPPED_FILE names a file, the number of skipped tests is written to it, so
-// run-tests.cmd can say so without reading the output.
+// run-tests.cmd can say so without reading the output. The name is read and opened wide:
+// the bundle's folder may be one the ANSI code page cannot spell.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
-  if (const char* path = std::getenv("PIECEFILE_SKIPPED_FILE")) {
-    if (std::FILE* file = std::fopen(path, "w")) {
+  if (const wchar_t* path = _wgetenv(L"PIECEFILE_SKIPPED_FILE")) {
+    if (std::FILE* file = _wfopen(path, L"w")) {
       std::fprintf(file, "%d\n", run.skipped_test_count());
       std::fclose(file);
     }

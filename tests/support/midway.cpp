@@ -2,27 +2,7 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <thread>
-
 namespace testing_support {
-
-bool meddleMidway(const std::function<void()>& call, const std::function<bool()>& midway,
-                  const std::function<void()>& meddle) {
-  std::atomic<bool> done{false};
-  std::thread caller([&] {
-    call();
-    done = true;
-  });
-  while (!done && !midway()) Sleep(1);
-  bool inTime = false;
-  if (!done) {
-    meddle();
-    inTime = !done;
-  }
-  caller.join();
-  return inTime;
-}
 
 long long sizeOfMatch(const std::string& directory, const std::string& pattern) {
   WIN32_FIND_DATAA data;

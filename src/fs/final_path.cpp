@@ -29,6 +29,22 @@ bool isAtFinalPath(RawHandle handle, TextView expected, Text& room) noexcept {
   return length == expected.size() && room.view() == expected;
 }
 
+bool hasFinalName(RawHandle handle, TextView name, Text& room) noexcept {
+  DWORD length = GetFinalPathNameByHandleW(handle, room.data(), static_cast<DWORD>(room.size() + 1),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0) return false;
+  TextView path(room.data(), length);
+  Text longer;
+  if (length > room.size()) {
+    auto told = finalPathOf(handle);
+    if (!told) return false;
+    longer = std::move(*told);
+    path = longer.view();
+  }
+  if (path.size() <= name.size() || path[path.size() - name.size() - 1] != L'\\') return false;
+  return TextView(path.data() + (path.size() - name.size()), name.size()) == name;
+}
+
 Result<Text> finalPathInside(TextView directory, TextView name) noexcept {
   const bool separated = !directory.empty() && directory.back() == L'\\';
   return join({directory, separated ? TextView() : TextView(L"\\"), name});

@@ -22,6 +22,13 @@ Result<Text> finalPathOf(const Directory& directory) noexcept;
 // path that does not fit is another path. False when it cannot be told.
 bool isAtFinalPath(RawHandle handle, TextView expected, Text& room) noexcept;
 
+// Whether the last name in the final path of what handle holds is exactly name, in the
+// letter case it is stored in, whatever the path before it is spelt with (under Wine a
+// drive letter mapped a moment ago may name the same directory from then on). room, as
+// for isAtFinalPath, spares the memory for a path no longer than itself. False when it
+// cannot be told.
+bool hasFinalName(RawHandle handle, TextView name, Text& room) noexcept;
+
 // directory + "\" + name, for a final path that may end in "\" already (a drive root).
 Result<Text> finalPathInside(TextView directory, TextView name) noexcept;
 

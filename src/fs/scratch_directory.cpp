@@ -11,19 +11,35 @@ namespace piecefile::fs {
 
 namespace {
 
+// Whether the directory held is the one made at expected, the final path of the parent
+// with its name. Under Wine a drive letter mapped a moment ago may name the parent only from
+// now on: then the parent's final path is told again, which takes memory; wanting it, the
+// directory is not taken for ours.
+bool isTheOneMade(RawHandle holder, const Directory& parent, TextView name, TextView expected, Text& room) noexcept {
+  if (isAtFinalPath(holder, expected, room)) return true;
+  auto where = finalPathOf(parent);
+  if (!where || where->empty()) return false;
+  auto again = finalPathInside(*where, name);
+  if (!again) return false;
+  auto final = finalPathOf(holder);
+  return final && !final->empty() && final->view() == again->view();
+}
+
 // Others may look into the directory and make files in it, but not delete or rename it.
 // (A handle with no access to the contents would take no part in sharing at all.) A link
 // put in the new directory's place before it is held is never followed: Windows opens the
 // link itself, which shows as one; Wine opens what it points at, which shows as another
-// path than the one made (expected, its final path).
-UniqueFile holdDirectory(const Path& path, TextView expected, Text& room) noexcept {
+// path than the one made.
+UniqueFile holdDirectory(const Path& path, const Directory& parent, TextView name, TextView expected,
+                         Text& room) noexcept {
   UniqueFile holder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!holder) return holder;
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(holder.get(), FileBasicInfo, &basic, sizeof basic) ||
-      (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !isAtFinalPath(holder.get(), expected, room)) {
+      (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      !isTheOneMade(holder.get(), parent, name, expected, room)) {
     holder.reset();
     SetLastError(ERROR_SHARING_VIOLATION);  // not ours: the next name
     return holder;
@@ -42,14 +58,15 @@ UniqueFile holdDirectory(const Path& path, TextView expected, Text& room) noexce
 bool identityOf(RawHandle handle, ScratchDirectory::Identity& identity) noexcept {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(handle, &information)) return false;
-  identity.volume = information.dwVolumeSerialNumber;
   identity.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   return true;
 }
 
 // The directory held once as identity, taken over again to be removed: opened for
 // deletion, told to be the same directory (not a link or a look-alike put in its name's
-// place once it was let go), and deleted through that handle. Others may have it open
+// place once it was let go: under Wine, on Linux, a directory made in the place of one
+// removed may be given its file index, and the open of a name that has gone may fall back
+// to another letter case), and deleted through that handle. Others may have it open
 // still (a listing), sharing deletion: then it goes when they let go. False when it cannot
 // be opened or deleted now; true when it is gone, or is no longer ours to remove.
 bool removeIfStill(const wchar_t* path, ScratchDirectory::Identity& identity) noexcept {
@@ -61,8 +78,8 @@ bool removeIfStill(const wchar_t* path, ScratchDirectory::Identity& identity) no
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
   ScratchDirectory::Identity now;
-  if (!identityOf(directory.get(), now) || now.volume != identity.volume || now.index != identity.index ||
-      !isAtFinalPath(directory.get(), identity.where, identity.room))
+  if (!identityOf(directory.get(), now) || now.index != identity.index ||
+      !hasFinalName(directory.get(), identity.name, identity.room))
     return true;
   const bool marked = markForDeletion(directory.get());
   return directory.reset() && marked;
@@ -90,8 +107,8 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     if (!expected) return expected.status().failure();
     // Taken before the directory is made: once it is, nothing may fail for want of memory
     // until it is held, told to be the one made, and can be removed again.
-    Text room;
-    if (!room.resize(expected->size())) return FailureKind::OutOfMemory;
+    Identity identity;
+    if (!identity.room.resize(expected->size()) || !identity.name.append(name)) return FailureKind::OutOfMemory;
     if (!CreateDirectoryW(path->c_str(), nullptr)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return lastFailure(FailureKind::FCreateError);
@@ -99,10 +116,7 @@ Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent) noexc
     // Until it is held and marked, no call takes the new directory for a leftover; but an
     // older release's, or a stranger, may remove it or put something in its place: then it
     // is gone, or not ours, and the next name is tried.
-    UniqueFile holder = holdDirectory(*path, *expected, room);
-    Identity identity;
-    identity.where = std::move(*expected);
-    identity.room = std::move(room);
+    UniqueFile holder = holdDirectory(*path, parent, name, *expected, identity.room);
     if (holder && !identityOf(holder.get(), identity)) {
       holder.reset();
       SetLastError(ERROR_SHARING_VIOLATION);

@@ -34,14 +34,14 @@ class ScratchDirectory {
 
   const Directory& directory() const noexcept { return directory_; }
 
-  // Which directory it is: the volume and the file index, and where it is, its final path
-  // (under Wine, on Linux, a directory made in the place of one removed may be given the
-  // same index).
+  // Which directory it is: its file index and its name as stored, both told through the
+  // handle that removes it at the path it was made at. (Not the volume's serial number:
+  // Wine tells it by the drive letter the path is named by, which may change during a call,
+  // see hasFinalName.)
   struct Identity {
-    std::uint32_t volume = 0;
     std::uint64_t index = 0;
-    Text where;
-    Text room;  // as long as where: the final path is told again without taking memory
+    Text name;
+    Text room;  // where the final path is told when it is removed, without taking memory
   };
 
   // Removes the directory, which by then is empty, through a handle that shows it is still

@@ -5,10 +5,15 @@
 // directory lists first is up to the file system; the outcomes checked are the same.)
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <memory>
+
 #include "driveroot/scratch_drive.h"
 #include "support/files.h"
+#include "support/inside_call.h"
 #include "support/library.h"
 #include "support/pieces.h"
+#include "support/platform.h"
 
 namespace testing_support {
 namespace {
@@ -78,6 +83,70 @@ TEST_F(DriveRoot, WhatAStoppedCallLeftAtARootIsReclaimedThere) {
   ASSERT_EQ(library().divide(empty.path(), root(), 10, 1), "");
   expectExactly(root(), {"pf1_2.tmp"});
   EXPECT_TRUE(readFile(root() + "pf1_2.tmp") == theirs);
+}
+
+// The final path Windows gives for a directory, "" when it cannot be told.
+std::string finalPathOf(const std::string& directory) {
+  HANDLE handle = CreateFileA(directory.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  char path[1024];
+  const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  return length > 0 && length < sizeof path ? std::string(path, length) : "";
+}
+
+void untilTheNextSecond() {
+  for (const std::time_t now = std::time(nullptr); std::time(nullptr) == now;) Sleep(5);
+}
+
+// Wine tells a program of the drive letters mapped since it last looked only once the
+// second is over: until then its directories are named by the path through C:, from then
+// on by the new letter. A drive mapped at the start of a second, once this program has
+// looked, is one it does not know of yet.
+std::unique_ptr<ScratchDrive> aDriveNotYetKnown(const std::string& somewhere) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    untilTheNextSecond();
+    (void)finalPathOf(somewhere);
+    auto drive = std::make_unique<ScratchDrive>();
+    if (!underWine() || finalPathOf(drive->root()).find(drive->root()) == std::string::npos) return drive;
+  }
+  return nullptr;
+}
+
+// A call that starts before its destination's drive letter is known and goes on after it
+// is still tells its scratch directory for the one it made, whether the letter becomes
+// known before the directory is held or while it is in use, and removes it.
+TEST(DriveMappedJustNow, TheScratchDirectoryIsStillTheCallsOwnAndGoes) {
+  struct Case {
+    const char* when;
+    bool inside;  // the first open inside the scratch directory, or the open that holds it
+  };
+  for (const Case& c : {Case{"before it is held", false}, Case{"while it is in use", true}}) {
+    SCOPED_TRACE(c.when);
+    TestDir source;
+    const Bytes bytes = patternBytes(9, 25);
+    writeFile(source / "m.bin", bytes);
+    auto drive = aDriveNotYetKnown(source.path());
+    ASSERT_TRUE(drive) << "no drive letter stayed unknown to this program for a moment";
+    bool waited = false;
+    AtImport<decltype(&CreateFileW)> atTheOpen("CreateFileW", When::Before, [&](LPCWSTR name, auto...) {
+      const std::wstring path(name);
+      const auto scratch = path.find(L"\\pfs");
+      if (waited || scratch == std::wstring::npos) return;
+      if ((path.find(L'\\', scratch + 1) != std::wstring::npos) != c.inside) return;
+      waited = true;
+      untilTheNextSecond();
+    });
+    ASSERT_EQ(library().divide(source.path(), drive->root(), 10, 1), "");
+    EXPECT_TRUE(waited);
+    if (underWine()) {
+      EXPECT_NE(finalPathOf(drive->root()).find(drive->root()), std::string::npos) << "the letter is known by now";
+    }
+    expectPieces(drive->root(), pieceNames("m.", "bin", 3), bytes, 10);
+    expectExactly(drive->root(), pieceNames("m.", "bin", 3));
+    for (const std::string& name : listNames(drive->root())) DeleteFileA((drive->root() + name).c_str());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <ctime>
 #include <stdexcept>
 
 #include "support/platform.h"
@@ -60,6 +61,12 @@ void ScratchDrive::take(char letter) {
 ScratchDrive::~ScratchDrive() {
   if (!link_.empty()) {
     runUnix("rm -f '" + link_ + "'");
+    // Each Wine program reads the drive links again at most once a second and meanwhile
+    // knows a drive by the file index of the directory it shows. Were that directory
+    // removed now, a directory made in the same second by any program of the prefix could
+    // be given its index and be named as this drive's root there. It goes once the second
+    // is over.
+    for (const std::time_t unlinked = std::time(nullptr); std::time(nullptr) == unlinked;) Sleep(10);
   } else {
     // The exact match removes this mapping only, never one of the same letter made since.
     DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, device_.c_str(),

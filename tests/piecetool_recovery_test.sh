@@ -13,7 +13,13 @@ same_files() { diff -r "$1" "$2" >/dev/null; }  # byte for byte, the same names
 no_temporaries() { ! ls -A "$1" | grep -qE '^pfs?[0-9a-f]+_[0-9a-f]+\.tmp$'; }
 joined_is_original() { cat "$1"/a.004001bin "$1"/a.004002bin "$1"/a.004003bin "$1"/a.004004bin | cmp -s - "$work/a.bin"; }
 # The usual damage: piece 2 deleted and one byte of piece 3 changed (17 of 50 slices).
-damage() { rm "$1/a.004002bin"; printf 'X' | dd of="$1/a.004003bin" bs=1 seek=1000 conv=notrunc status=none; }
+# flip FILE OFFSET: the byte at OFFSET changed, whatever it was (random data may hold any).
+flip() {
+  local byte
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  printf "$(printf '\\%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+damage() { rm "$1/a.004002bin"; flip "$1/a.004003bin" 1000; }
 
 # a.bin: 200 KiB in four pieces of 64 KiB: 16 slices of 4 KiB each and 2 for the last.
 head -c 204800 /dev/urandom >"$work/a.bin"
@@ -79,7 +85,7 @@ check "assemble --delete: pieces and recovery files are gone" [ "$(ls "$work/del
 par2_cases=(  # label @ par2 create options @ what is done to the set (SET: its directory)
   "a slice size that does not divide the pieces@-s3000 -c40@damage SET"
   "first exponent 1000, the index file deleted@-s4096 -c20 -f1000@damage SET; rm SET/a.bin.par2"
-  "a volume with a byte changed@-s4096 -c25@damage SET; v=\$(ls SET/a.bin.vol*.par2 | tail -1); printf 'Y' | dd of=\"\$v\" bs=1 seek=2000 conv=notrunc status=none"
+  "a volume with a byte changed@-s4096 -c25@damage SET; v=\$(ls SET/a.bin.vol*.par2 | tail -1); flip \"\$v\" 2000"
 )
 n=0
 for case in "${par2_cases[@]}"; do
@@ -106,7 +112,7 @@ done
 # More damage than the recovery data covers: nothing changes, the set is named, exit 1.
 beyond_cases=(  # label @ damage (SET) @ what piecetool says
   "two pieces gone@rm SET/a.004001bin SET/a.004002bin@cannot be repaired: 2 pieces bad (001 002 missing), 32 slices to rebuild, and its recovery data holds 20"
-  "every piece damaged in many slices@for p in 1 2 3; do for s in 0 5000 9000 13000 17000 21000 25000; do printf Z | dd of=SET/a.00400\${p}bin bs=1 seek=\$s conv=notrunc status=none; done; done@cannot be repaired: 3 pieces bad (001 002 003 damaged), 21 slices to rebuild, and its recovery data holds 20; nothing was changed"
+  "every piece damaged in many slices@for p in 1 2 3; do for s in 0 5000 9000 13000 17000 21000 25000; do flip SET/a.00400\${p}bin \$s; done; done@cannot be repaired: 3 pieces bad (001 002 003 damaged), 21 slices to rebuild, and its recovery data holds 20; nothing was changed"
 )
 n=0
 for case in "${beyond_cases[@]}"; do

@@ -12,14 +12,19 @@ Result<Text> finalPathOf(RawHandle handle) noexcept {
   });
 }
 
-Result<Text> finalPathOf(const Directory& directory) noexcept {
+Result<UniqueFile> lookAt(const Directory& directory) noexcept {
   auto self = Path::of(directory, L"");
   if (!self) return self.status().failure();
-  if (!self->usable() || self->isDevice()) return Text();
-  UniqueFile handle(CreateFileW(self->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  if (!self->usable() || self->isDevice()) return UniqueFile();
+  return UniqueFile(CreateFileW(self->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle) return Text();
-  return finalPathOf(handle.get());
+}
+
+Result<Text> finalPathOf(const Directory& directory) noexcept {
+  auto handle = lookAt(directory);
+  if (!handle) return handle.status().failure();
+  if (!*handle) return Text();
+  return finalPathOf(handle->get());
 }
 
 bool isAtFinalPath(RawHandle handle, TextView expected, Text& room) noexcept {
@@ -27,22 +32,6 @@ bool isAtFinalPath(RawHandle handle, TextView expected, Text& room) noexcept {
   const DWORD length = GetFinalPathNameByHandleW(handle, room.data(), static_cast<DWORD>(room.size() + 1),
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   return length == expected.size() && room.view() == expected;
-}
-
-bool hasFinalName(RawHandle handle, TextView name, Text& room) noexcept {
-  DWORD length = GetFinalPathNameByHandleW(handle, room.data(), static_cast<DWORD>(room.size() + 1),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0) return false;
-  TextView path(room.data(), length);
-  Text longer;
-  if (length > room.size()) {
-    auto told = finalPathOf(handle);
-    if (!told) return false;
-    longer = std::move(*told);
-    path = longer.view();
-  }
-  if (path.size() <= name.size() || path[path.size() - name.size() - 1] != L'\\') return false;
-  return TextView(path.data() + (path.size() - name.size()), name.size()) == name;
 }
 
 Result<Text> finalPathInside(TextView directory, TextView name) noexcept {

@@ -13,21 +13,18 @@ namespace piecefile::fs {
 // Empty when it cannot be told; fails only when the memory runs out.
 Result<Text> finalPathOf(RawHandle handle) noexcept;
 
-// The final path of directory itself, opened only to look (sharing everything). Empty
-// when it cannot be told.
+// directory itself, opened only to look (sharing everything): its final path can be told
+// through the handle for as long as it is held, wherever it is moved. No handle when it
+// cannot be opened; fails only when the memory runs out.
+Result<UniqueFile> lookAt(const Directory& directory) noexcept;
+
+// The final path of directory itself, opened only to look. Empty when it cannot be told.
 Result<Text> finalPathOf(const Directory& directory) noexcept;
 
 // Whether the final path of what handle holds is exactly expected, told without taking any
 // memory: room holds as many units as expected (made so before the entry was), and a
 // path that does not fit is another path. False when it cannot be told.
 bool isAtFinalPath(RawHandle handle, TextView expected, Text& room) noexcept;
-
-// Whether the last name in the final path of what handle holds is exactly name, in the
-// letter case it is stored in, whatever the path before it is spelt with (under Wine a
-// drive letter mapped a moment ago may name the same directory from then on). room, as
-// for isAtFinalPath, spares the memory for a path no longer than itself. False when it
-// cannot be told.
-bool hasFinalName(RawHandle handle, TextView name, Text& room) noexcept;
 
 // directory + "\" + name, for a final path that may end in "\" already (a drive root).
 Result<Text> finalPathInside(TextView directory, TextView name) noexcept;

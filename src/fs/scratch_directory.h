@@ -26,6 +26,7 @@ class ScratchDirectory {
   ~ScratchDirectory() { remove(); }
   ScratchDirectory(ScratchDirectory&& other) noexcept
       : directory_(std::move(other.directory_)),
+        parent_(std::move(other.parent_)),
         holder_(std::move(other.holder_)),
         identity_(std::move(other.identity_)) {}
   ScratchDirectory& operator=(ScratchDirectory&&) = delete;
@@ -34,14 +35,16 @@ class ScratchDirectory {
 
   const Directory& directory() const noexcept { return directory_; }
 
-  // Which directory it is: its file index and its name as stored, both told through the
-  // handle that removes it at the path it was made at. (Not the volume's serial number:
-  // Wine tells it by the drive letter the path is named by, which may change during a call,
-  // see hasFinalName.)
+  // Which directory it is: its file index, whether it kept the mark, and where it is (its
+  // name inside the parent held, expected its final path), all told again through the
+  // handle that removes it. (Not the volume's serial number: Wine tells that by the drive
+  // letter a path is named by, which may change during a call.)
   struct Identity {
     std::uint64_t index = 0;
+    bool marked = false;
     Text name;
-    Text room;  // where the final path is told when it is removed, without taking memory
+    Text expected;
+    Text room;  // as long as expected: a final path told without taking memory
   };
 
   // Removes the directory, which by then is empty, through a handle that shows it is still
@@ -52,10 +55,14 @@ class ScratchDirectory {
   void remove() noexcept;
 
  private:
-  ScratchDirectory(Directory directory, UniqueFile holder, Identity identity) noexcept
-      : directory_(std::move(directory)), holder_(std::move(holder)), identity_(std::move(identity)) {}
+  ScratchDirectory(Directory directory, UniqueFile parent, UniqueFile holder, Identity identity) noexcept
+      : directory_(std::move(directory)),
+        parent_(std::move(parent)),
+        holder_(std::move(holder)),
+        identity_(std::move(identity)) {}
 
   Directory directory_;
+  UniqueFile parent_;  // the destination, looked at: where this directory must still be
   UniqueFile holder_;  // closed once removed
   Identity identity_;
 };

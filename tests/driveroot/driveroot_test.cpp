@@ -96,6 +96,9 @@ std::string finalPathOf(const std::string& directory) {
   return length > 0 && length < sizeof path ? std::string(path, length) : "";
 }
 
+// Whether this program names the drive's directory by the drive's own letter.
+bool knows(const ScratchDrive& drive) { return finalPathOf(drive.root()).find(drive.root()) != std::string::npos; }
+
 void untilTheNextSecond() {
   for (const std::time_t now = std::time(nullptr); std::time(nullptr) == now;) Sleep(5);
 }
@@ -109,14 +112,15 @@ std::unique_ptr<ScratchDrive> aDriveNotYetKnown(const std::string& somewhere) {
     untilTheNextSecond();
     (void)finalPathOf(somewhere);
     auto drive = std::make_unique<ScratchDrive>();
-    if (!underWine() || finalPathOf(drive->root()).find(drive->root()) == std::string::npos) return drive;
+    if (!underWine() || !knows(*drive)) return drive;
   }
   return nullptr;
 }
 
 // A call that starts before its destination's drive letter is known and goes on after it
 // is still tells its scratch directory for the one it made, whether the letter becomes
-// known before the directory is held or while it is in use, and removes it.
+// known before the directory is held or while it is in use, and removes it. Where the
+// second was over before the call got there (a loaded machine), it is tried again.
 TEST(DriveMappedJustNow, TheScratchDirectoryIsStillTheCallsOwnAndGoes) {
   struct Case {
     const char* when;
@@ -124,28 +128,34 @@ TEST(DriveMappedJustNow, TheScratchDirectoryIsStillTheCallsOwnAndGoes) {
   };
   for (const Case& c : {Case{"before it is held", false}, Case{"while it is in use", true}}) {
     SCOPED_TRACE(c.when);
-    TestDir source;
-    const Bytes bytes = patternBytes(9, 25);
-    writeFile(source / "m.bin", bytes);
-    auto drive = aDriveNotYetKnown(source.path());
-    ASSERT_TRUE(drive) << "no drive letter stayed unknown to this program for a moment";
-    bool waited = false;
-    AtImport<decltype(&CreateFileW)> atTheOpen("CreateFileW", When::Before, [&](LPCWSTR name, auto...) {
-      const std::wstring path(name);
-      const auto scratch = path.find(L"\\pfs");
-      if (waited || scratch == std::wstring::npos) return;
-      if ((path.find(L'\\', scratch + 1) != std::wstring::npos) != c.inside) return;
-      waited = true;
-      untilTheNextSecond();
-    });
-    ASSERT_EQ(library().divide(source.path(), drive->root(), 10, 1), "");
-    EXPECT_TRUE(waited);
-    if (underWine()) {
-      EXPECT_NE(finalPathOf(drive->root()).find(drive->root()), std::string::npos) << "the letter is known by now";
+    bool broughtAbout = false;
+    for (int attempt = 0; attempt < 5 && !broughtAbout; ++attempt) {
+      TestDir source;
+      const Bytes bytes = patternBytes(9, 25);
+      writeFile(source / "m.bin", bytes);
+      auto drive = aDriveNotYetKnown(source.path());
+      ASSERT_TRUE(drive) << "no drive letter stayed unknown to this program for a moment";
+      bool waited = false, unknownThen = false;
+      AtImport<decltype(&CreateFileW)> atTheOpen("CreateFileW", When::Before, [&](LPCWSTR name, auto...) {
+        const std::wstring path(name);
+        const auto scratch = path.find(L"\\pfs");
+        if (waited || scratch == std::wstring::npos) return;
+        if ((path.find(L'\\', scratch + 1) != std::wstring::npos) != c.inside) return;
+        waited = true;
+        unknownThen = !underWine() || !knows(*drive);  // looking refreshes nothing within the second
+        untilTheNextSecond();
+      });
+      ASSERT_EQ(library().divide(source.path(), drive->root(), 10, 1), "");
+      ASSERT_TRUE(waited);
+      if (underWine()) {
+        EXPECT_TRUE(knows(*drive)) << "the letter is known by now";
+      }
+      expectPieces(drive->root(), pieceNames("m.", "bin", 3), bytes, 10);
+      expectExactly(drive->root(), pieceNames("m.", "bin", 3));
+      for (const std::string& name : listNames(drive->root())) DeleteFileA((drive->root() + name).c_str());
+      broughtAbout = unknownThen;
     }
-    expectPieces(drive->root(), pieceNames("m.", "bin", 3), bytes, 10);
-    expectExactly(drive->root(), pieceNames("m.", "bin", 3));
-    for (const std::string& name : listNames(drive->root())) DeleteFileA((drive->root() + name).c_str());
+    EXPECT_TRUE(broughtAbout) << "the letter was known each time before the call got there";
   }
 }
 

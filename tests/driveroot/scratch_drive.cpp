@@ -65,8 +65,10 @@ ScratchDrive::~ScratchDrive() {
     // knows a drive by the file index of the directory it shows. Were that directory
     // removed now, a directory made in the same second by any program of the prefix could
     // be given its index and be named as this drive's root there. It goes once the second
-    // is over.
+    // is over, and a moment more: each program reads the second from a clock of its own,
+    // which may lag this one's by a tick.
     for (const std::time_t unlinked = std::time(nullptr); std::time(nullptr) == unlinked;) Sleep(10);
+    Sleep(50);
   } else {
     // The exact match removes this mapping only, never one of the same letter made since.
     DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, device_.c_str(),

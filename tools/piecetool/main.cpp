@@ -138,6 +138,15 @@ bool checkDirectory(const std::wstring& argument, const std::wstring& directory,
   return false;
 }
 
+// The DIRECTORY of check and repair, as the library reads it: one the code page holds, and
+// that exists.
+bool existingDirectory(const std::wstring& argument, std::wstring& directory, std::wstring& problem) {
+  std::string ansi;
+  if (!ansiArgument(argument, L"DIRECTORY", ansi, problem)) return false;
+  directory = libraryDirectory(ansi);
+  return checkDirectory(argument, directory, L"DIRECTORY", false, problem);
+}
+
 // One run of divide or assemble: the checks before the call, the call, the checks after.
 struct Work {
   const Library* library;
@@ -412,13 +421,8 @@ int runCommandLine(int argc, wchar_t** argv) {
   const std::wstring& command = positional[0];
   if (command == L"check") {
     if (positional.size() != 2) return usage(L"check takes DIRECTORY");
-    std::string ansi;
-    if (!ansiArgument(positional[1], L"DIRECTORY", ansi, problem)) {
-      write(Stream::Err, L"piecetool: " + problem + L"\n");
-      return kUsage;
-    }
-    const std::wstring directory = libraryDirectory(ansi);
-    if (!checkDirectory(positional[1], directory, L"DIRECTORY", false, problem)) {
+    std::wstring directory;
+    if (!existingDirectory(positional[1], directory, problem)) {
       write(Stream::Err, L"piecetool: " + problem + L"\n");
       return kUsage;
     }
@@ -428,13 +432,8 @@ int runCommandLine(int argc, wchar_t** argv) {
     if (positional.size() != 2) return usage(L"repair takes DIRECTORY");
     if (options.json || options.checksum || options.force || options.deleteInputs || options.recovery > 0)
       return usage(L"repair takes no --json, --checksum, --force, --delete or --recovery");
-    std::string ansi;
-    if (!ansiArgument(positional[1], L"DIRECTORY", ansi, problem)) {
-      write(Stream::Err, L"piecetool: " + problem + L"\n");
-      return kUsage;
-    }
-    const std::wstring directory = libraryDirectory(ansi);
-    if (!checkDirectory(positional[1], directory, L"DIRECTORY", false, problem)) {
+    std::wstring directory;
+    if (!existingDirectory(positional[1], directory, problem)) {
       write(Stream::Err, L"piecetool: " + problem + L"\n");
       return kUsage;
     }

@@ -7,23 +7,28 @@
 #include <cstddef>
 #include <string>
 
+#include "cng_hash.h"
+
 namespace piecetool {
 
 class Sha256 {
  public:
   Sha256();  // throws std::runtime_error when the platform has no SHA-256
-  ~Sha256();
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
 
-  void add(const void* data, std::size_t length);
+  void add(const void* data, std::size_t length) { hash_.add(data, length); }
   // The digest as 64 lowercase hex digits, as sha256sum writes it; the hash starts over.
   std::string finish();
 
  private:
-  void start();
-  BCRYPT_ALG_HANDLE algorithm_ = nullptr;
-  BCRYPT_HASH_HANDLE hash_ = nullptr;
+  struct Provider {
+    Provider();
+    ~Provider();
+    Provider(const Provider&) = delete;
+    Provider& operator=(const Provider&) = delete;
+    BCRYPT_ALG_HANDLE handle = nullptr;
+  };
+  Provider provider_;  // opened first, closed last
+  CngHash hash_;
 };
 
 }  // namespace piecetool

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../cng_hash.h"
+
 namespace piecetool::recovery {
 
 using Digest = std::array<std::uint8_t, 16>;
@@ -16,17 +18,13 @@ using Digest = std::array<std::uint8_t, 16>;
 class Md5 {
  public:
   Md5();  // throws std::runtime_error when the platform has no MD5
-  ~Md5();
-  Md5(const Md5&) = delete;
-  Md5& operator=(const Md5&) = delete;
 
-  void add(const void* data, std::size_t length);
+  void add(const void* data, std::size_t length) { hash_.add(data, length); }
   // The digest of everything added since the start; the hash starts over.
   Digest finish();
 
  private:
-  void start();
-  BCRYPT_HASH_HANDLE hash_ = nullptr;
+  CngHash hash_;
 };
 
 Digest md5Of(const void* data, std::size_t length);

@@ -8,9 +8,6 @@
 
 namespace piecetool::recovery {
 
-void splitSse2(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
-void joinSse2(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
-
 namespace {
 
 inline __m256i load(const std::uint8_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }

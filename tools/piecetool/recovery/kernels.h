@@ -25,6 +25,10 @@ struct Multiplier {
 
 Multiplier multiplierFor(std::uint16_t c);
 
+// The layout conversions in SSE2 (kernel_ssse3.cpp), which every x86 kernel uses.
+void splitSse2(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
+void joinSse2(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
+
 struct Kernel {
   const char* name;
   // dst ^= m * src; bytes a multiple of kUnit.

@@ -2,6 +2,7 @@
 // threads meet inside their first calls, so those calls run at once for certain.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -15,6 +16,19 @@
 namespace testing_support {
 namespace {
 
+// Runs body(t) on each of threads threads; every call lists its destination first, and
+// there the first call of each thread waits until all threads are inside the library.
+// Whether they all met, so that the calls did run at once.
+bool runTogether(int threads, const std::function<void(int)>& body) {
+  Meeting meeting(threads);
+  AtImport<decltype(&FindFirstFileExW)> atTheFirstListing("FindFirstFileExW", When::Before,
+                                                          [&](auto...) { meeting.arrive(); });
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) running.emplace_back([&, t] { body(t); });
+  for (auto& thread : running) thread.join();
+  return meeting.allMet();
+}
+
 TEST(Concurrency, ThreadsDividingDifferentDirectoriesEachGetTheirOwnResult) {
   constexpr int kThreads = 6;
   constexpr int kRounds = 5;
@@ -24,26 +38,16 @@ TEST(Concurrency, ThreadsDividingDifferentDirectoriesEachGetTheirOwnResult) {
     destinations.push_back(std::make_unique<TestDir>());
   }
   std::vector<std::string> results(kThreads * kRounds);
-  Meeting meeting(kThreads);
-  {
-    // Every call lists its destination first.
-    AtImport<decltype(&FindFirstFileExW)> atTheFirstListing("FindFirstFileExW", When::Before,
-                                                            [&](auto...) { meeting.arrive(); });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&, t] {
-        for (int round = 0; round < kRounds; ++round) {
-          const std::string src = sources[t]->path(), dst = destinations[t]->path();
-          writeFile(src + "f" + std::to_string(round) + ".bin", patternBytes(t * 100 + round, 1000 + t));
-          // Odd threads also fail each round, so error texts and successes interleave.
-          const std::string target = (t % 2 == 1) ? dst + "missing\\" : dst;
-          results[t * kRounds + round] = library().divide(src, target, 64, 1);
-        }
-      });
+  const bool together = runTogether(kThreads, [&](int t) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string src = sources[t]->path(), dst = destinations[t]->path();
+      writeFile(src + "f" + std::to_string(round) + ".bin", patternBytes(t * 100 + round, 1000 + t));
+      // Odd threads also fail each round, so error texts and successes interleave.
+      const std::string target = (t % 2 == 1) ? dst + "missing\\" : dst;
+      results[t * kRounds + round] = library().divide(src, target, 64, 1);
     }
-    for (auto& thread : threads) thread.join();
-  }
-  ASSERT_TRUE(meeting.allMet()) << "the calls were never inside the library at once";
+  });
+  ASSERT_TRUE(together) << "the calls were never inside the library at once";
 
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
@@ -76,23 +80,14 @@ TEST(Concurrency, EightThreadsDivideAndAssembleTheirOwnDirectories) {
     for (int f = 0; f < 3; ++f)
       writeFile(work[t]->original / ("f" + std::to_string(f) + ".x"), patternBytes(t * 10 + f, 700 + f * 97));
   }
-  Meeting meeting(kThreads);
-  {
-    AtImport<decltype(&FindFirstFileExW)> atTheFirstListing("FindFirstFileExW", When::Before,
-                                                            [&](auto...) { meeting.arrive(); });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&, t] {
-        Work& w = *work[t];
-        for (int round = 0; round < 3; ++round) {
-          w.divided += library().divide(w.original.path(), w.pieces.path(), 100 + t, 1);
-          w.assembled += library().assemble(w.pieces.path(), w.original.path(), 1);
-        }
-      });
+  const bool together = runTogether(kThreads, [&](int t) {
+    Work& w = *work[t];
+    for (int round = 0; round < 3; ++round) {
+      w.divided += library().divide(w.original.path(), w.pieces.path(), 100 + t, 1);
+      w.assembled += library().assemble(w.pieces.path(), w.original.path(), 1);
     }
-    for (auto& thread : threads) thread.join();
-  }
-  ASSERT_TRUE(meeting.allMet()) << "the calls were never inside the library at once";
+  });
+  ASSERT_TRUE(together) << "the calls were never inside the library at once";
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
     EXPECT_EQ(work[t]->divided, "");

@@ -16,7 +16,17 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 }  // namespace
 
 std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, const std::wstring& name, bool forDeletion) {
-  auto input = piecefile::fs::HeldInput::open(pathIn(directory, name), forDeletion);
+  const auto path = pathIn(directory, name);
+  piecefile::Result<piecefile::fs::HeldInput> input = piecefile::FailureKind::FOpenError;
+  if (forDeletion) {
+    auto resolved = piecefile::fs::Directory::resolve(directory);
+    if (!resolved) throw std::bad_alloc();
+    auto open = piecefile::fs::OpenDirectory::open(*resolved);
+    if (!open) throw std::bad_alloc();
+    input = piecefile::fs::HeldInput::openToDelete(path, *open, name);
+  } else {
+    input = piecefile::fs::HeldInput::open(path);
+  }
   if (!input) {
     if (input.status().is(piecefile::FailureKind::OutOfMemory)) throw std::bad_alloc();
     return std::nullopt;

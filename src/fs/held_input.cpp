@@ -42,8 +42,8 @@ Result<std::uint64_t> diskFileSize(RawHandle handle) noexcept {
 
 }  // namespace
 
-HeldInput::HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable) noexcept
-    : file_(std::move(file)), link_(std::move(link)), size_(size), deletable_(deletable) {}
+HeldInput::HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink) noexcept
+    : file_(std::move(file)), link_(std::move(link)), size_(size), deletable_(deletable), throughALink_(throughALink) {}
 
 Result<HeldInput> HeldInput::open(const Path& path) noexcept {
   if (!path.usable()) return FailureKind::FOpenError;
@@ -51,7 +51,7 @@ Result<HeldInput> HeldInput::open(const Path& path) noexcept {
   if (!file) return lastFailure(FailureKind::FOpenError);
   auto size = diskFileSize(file.get());
   if (!size) return size.status().failure();
-  return HeldInput(std::move(file), UniqueFile(), *size, false);
+  return HeldInput(std::move(file), UniqueFile(), *size, false, false);
 }
 
 Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& directory, TextView name) noexcept {
@@ -67,10 +67,12 @@ Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& direc
   if (!size) return size.status().failure();
 
   UniqueFile link;
+  bool throughALink = false;
   if (deletable) {
     auto read = directory.holds(file.get(), name);
     if (!read) return read.status().failure();
-    if (*read != Belonging::Yes) {
+    throughALink = *read != Belonging::Yes;
+    if (throughALink) {
       // Read through a link (or a look-alike in the entry's place): only the entry itself
       // may go, and only where it can be held as the link it is.
       deletable = false;
@@ -83,7 +85,7 @@ Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& direc
       if (!deletable) link.reset();
     }
   }
-  return HeldInput(std::move(file), std::move(link), *size, deletable);
+  return HeldInput(std::move(file), std::move(link), *size, deletable, throughALink);
 }
 
 Status HeldInput::read(void* buffer, std::size_t length) noexcept {

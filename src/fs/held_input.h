@@ -30,6 +30,11 @@ class HeldInput {
   // The size when it was opened.
   std::uint64_t size() const noexcept { return size_; }
 
+  // Whether the file read is not the directory's entry itself but what a link of that
+  // name points at (or something else in its place), and the entry cannot be held apart
+  // from it: then remove() keeps both.
+  bool keptAsALink() const noexcept { return throughALink_ && !link_; }
+
   // Fills the whole buffer from the current position, or EReadError.
   Status read(void* buffer, std::size_t length) noexcept;
 
@@ -43,12 +48,13 @@ class HeldInput {
   // Letting go of a held input (destroying it) closes it and keeps the file.
 
  private:
-  HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable) noexcept;
+  HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink) noexcept;
 
   UniqueFile file_;
   UniqueFile link_;  // the entry itself, where the file was read through a link
   std::uint64_t size_;
   bool deletable_;
+  bool throughALink_;
 };
 
 }  // namespace piecefile::fs

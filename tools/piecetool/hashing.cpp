@@ -34,6 +34,11 @@ std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, cons
   return std::move(*input);
 }
 
+std::wstring whyNotDeleted(const piecefile::fs::HeldInput& file) {
+  if (!file.keptAsALink()) return std::wstring();
+  return L": it is a link, which cannot be deleted here apart from the file it points at, so both are kept";
+}
+
 std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter counter, Sha256* also) {
   Sha256 hash;
   std::unique_ptr<char[]> buffer(new char[kBufferSize]);

@@ -72,7 +72,7 @@ TEST(Field, InputConstantsSkipMultiplesOfTheFactorsOf65535) {
   EXPECT_EQ(recoveryCoefficient(inputConstantLog(3), 2), slowMultiply(128, 128));
 }
 
-const Kernel* const kKernels[] = {&kScalarKernel, &kSsse3Kernel, &kAvx2Kernel, &kGfniKernel};
+const Kernel* const kKernels[] = {&kScalarKernel, &kSsse3Kernel, &kAvx2Kernel, &kGfniKernel, &kGfni512Kernel};
 
 std::vector<std::uint8_t> randomBytes(std::size_t length, std::mt19937& random) {
   std::vector<std::uint8_t> bytes(length);

@@ -44,6 +44,7 @@ extern const Kernel kScalarKernel;
 extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;
 extern const Kernel kGfniKernel;
+extern const Kernel kGfni512Kernel;
 bool supported(const Kernel& kernel);
 
 // The fastest supported kernel.

@@ -5,7 +5,7 @@
 #include "../output.h"
 #include "../paths.h"
 #include "buffer.h"
-#include "crc32.h"
+#include "hashes/crc32.h"
 #include "input_file.h"
 #include "md5.h"
 #include "slicing.h"

@@ -27,12 +27,13 @@ void runJobs(const Md5Kernel& kernel, const std::vector<HashJob>& jobs) {
 
 void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>& tasks) {
   if (jobs.empty()) return;
+  const Md5Kernel& kernel = bestMd5Kernel();
   std::uint64_t total = 0;
   for (const HashJob& job : jobs) total += job.bytes();
-  const std::uint64_t average = total / jobs.size();
+  // Longer than twice a lane's share of the whole: alone, and on the critical path.
   std::vector<HashJob> rest;
   for (HashJob& job : jobs) {
-    if (jobs.size() > 1 && job.bytes() > 2 * average) {
+    if (kernel.lanes > 1 && job.bytes() * kernel.lanes > 2 * total) {
       auto alone = std::make_shared<std::vector<HashJob>>(1, std::move(job));
       tasks.push_back([alone] { runJobs(kMd5Scalar, *alone); });
     } else {
@@ -40,7 +41,6 @@ void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>
     }
   }
   if (rest.empty()) return;
-  const Md5Kernel& kernel = bestMd5Kernel();
   const std::size_t wanted = (rest.size() + kernel.lanes - 1) / kernel.lanes;
   const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(wanted, threads));
   // The longest first, each to the task with the fewest bytes so far.

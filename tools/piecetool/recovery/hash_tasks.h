@@ -1,8 +1,8 @@
 #pragma once
 // The hashes of a batch as tasks for the workers: every stream (a slice, a piece's bytes
 // in the batch) is a job, and jobs of about one length share a task and go through the MD5
-// kernel's lanes side by side. A job much longer than the others (a piece that spans the
-// whole batch) goes alone, in the one-lane code: in a lane of many it would wait for every
+// kernel's lanes side by side. A job longer than twice a lane's share of all (a piece that
+// spans most of the batch) goes alone, in the one-lane code: in a lane of many it would wait for every
 // other lane's step, and it is the chain the other tasks wait for.
 #include <cstdint>
 #include <vector>

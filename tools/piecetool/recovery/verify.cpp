@@ -7,6 +7,7 @@
 #include "buffer.h"
 #include "hashes/crc32.h"
 #include "input_file.h"
+#include "hashes/md5_streams.h"
 #include "md5.h"
 #include "slicing.h"
 #include "workers.h"
@@ -37,7 +38,7 @@ void checkFile(const std::wstring& directory, const RecoverySet& set, const File
   const bool sameLength = file->size() == entry.length;
   const bool canCheckSlices = checksums != nullptr && checksums->size() == slices;
   Buffer slice(static_cast<std::size_t>(sliceSize));
-  Md5 whole;
+  Md5Stream whole;  // our own: the platform's costs a round of calls for every slice
   std::vector<bool> crcMatches(slices, false);
   for (std::size_t s = 0; s < slices; ++s) {
     const std::uint64_t offset = s * sliceSize;
@@ -80,7 +81,7 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, void (*
     const std::vector<SliceChecksum>* slices = checksums != set.checksums.end() ? &checksums->second : nullptr;
     tasks.push_back([&, position, slices] { checkFile(directory, set, entry, slices, result.files[position], counter); });
   }
-  Workers workers(std::min<unsigned>(defaultThreads(), 4));
+  Workers workers(defaultThreads());
   workers.run(tasks);
   for (const FileCheck& file : result.files) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();

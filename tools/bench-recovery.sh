@@ -114,7 +114,9 @@ for set in $sets; do
   per_piece=$(( (piece_bytes + slice_size - 1) / slice_size ))
   lost=$(( (slices - 1) / per_piece )); ((lost <= 2)) || lost=2
   if ((lost == 0)); then lost=1 changed=0; else changed=1; fi
-  damage_text="$lost piece$( ((lost > 1)) && echo s) lost$( ((changed)) && echo ", 1 byte changed")"
+  damage_text="$lost piece lost"
+  ((lost == 1)) || damage_text="$lost pieces lost"
+  ((changed == 0)) || damage_text+=", 1 byte changed"
   echo "set $mib MiB in $piece pieces: $slices recovery slices of $slice_size bytes; repair: $damage_text"
 
   for ((round = 1; round <= rounds; ++round)); do

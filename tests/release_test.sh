@@ -268,8 +268,9 @@ part_debug() {
 part_reproducible() {
   local copy=$work/another/place/sources another=$work/another/build jobs zip
   mkdir -p "$copy"
-  # The sources as a clone has them, without their build tree.
-  tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+  # The sources as a clone has them (the zip's README names their commit), without their
+  # build tree.
+  tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$copy" -xf -
   jobs=$(nproc); ((jobs > 8)) && jobs=8
   if cmake -S "$copy" -B "$another" -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/$triple.cmake" -DCMAKE_BUILD_TYPE=Release \
            -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&

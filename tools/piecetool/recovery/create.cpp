@@ -154,21 +154,23 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
     const std::uint32_t group = std::min(perPass, recovery - firstExponent);
     const bool firstPass = firstExponent == 0;
     Pass pass(kernel, workers, stride, group, batchInputsFor(stride));
-    auto read = [&](Batch& batch) {
-      for (std::size_t i = 0; i < batch.count; ++i) {
-        const SliceRef& slice = slices[batch.first + i];
-        if (!pieces[slice.piece].file->readExactly(slice.offset, batch.input(i), slice.length)) changed = true;
-        if (request.counter != nullptr) request.counter(slice.length);
-      }
+    auto read = [&](Batch& batch, std::size_t i) -> std::size_t {
+      const SliceRef& slice = slices[batch.first + i];
+      if (!pieces[slice.piece].file->readExactly(slice.offset, batch.input(i), slice.length)) changed = true;
+      if (request.counter != nullptr) request.counter(slice.length);
+      return slice.length;
     };
-    auto inspect = [&](Batch& batch, std::vector<Task>& tasks) {
+    auto inspect = [&](Batch& batch, Looks& looks) {
       if (!firstPass) return;
       // Every slice with its padding, for its checksums, and every piece's bytes in the
-      // batch, for its own MD5 (a piece that began in an earlier batch goes on from there).
-      std::vector<HashJob> jobs;
+      // batch, for its own MD5. A piece that goes on from one batch into another is hashed
+      // in order on a chain of its own (two chains take turns: a batch may end one such
+      // piece and begin the next); pieces within the batch, and slices, in any order.
+      std::vector<HashJob> jobs, spanning[2];
       for (std::size_t i = 0; i < batch.count;) {
         const std::size_t p = slices[batch.first + i].piece;
         Piece& piece = pieces[p];
+        const bool begunBefore = slices[batch.first + i].offset != 0;
         HashJob whole;
         for (; i < batch.count && slices[batch.first + i].piece == p; ++i) {
           const SliceRef& slice = slices[batch.first + i];
@@ -176,7 +178,8 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
           if (slice.offset < k16k)
             piece.first16k.add(batch.input(i), std::min<std::size_t>(slice.length, k16k - slice.offset));
         }
-        jobs.push_back(std::move(whole));
+        const bool goesOn = batch.first + i < slices.size() && slices[batch.first + i].piece == p;
+        (begunBefore || goesOn ? spanning[p % 2] : jobs).push_back(std::move(whole));
       }
       for (std::size_t i = 0; i < batch.count; ++i) {
         const SliceRef& slice = slices[batch.first + i];
@@ -190,16 +193,20 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
         job.crcLength = static_cast<std::size_t>(sliceSize);
         jobs.push_back(std::move(job));
       }
-      addHashTasks(std::move(jobs), workers.size(), tasks);
+      addHashTasks(std::move(jobs), workers.size(), looks.tasks);
+      looks.chained.resize(3);
+      for (int c = 0; c < 2; ++c)
+        if (!spanning[c].empty()) looks.chained[c] = hashTask(std::move(spanning[c]));
+      // The source is read in order, beside the pieces.
       if (request.source != nullptr)
-        tasks.push_back([&] {
+        looks.chained[2] = [&] {
           std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sliceSize));
           for (std::size_t i = 0; i < batch.count && !sourceDiffers; ++i) {
             const std::size_t length = slices[batch.first + i].length;
             if (!request.source->read(bytes.data(), length) || std::memcmp(bytes.data(), batch.input(i), length) != 0)
               sourceDiffers = true;
           }
-        });
+        };
     };
     auto coefficient = [&](std::size_t input, std::size_t output) {
       return recoveryCoefficient(inputConstantLog(slices[input].number), firstExponent + static_cast<std::uint32_t>(output));

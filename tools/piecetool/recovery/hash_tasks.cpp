@@ -58,4 +58,9 @@ void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>
   }
 }
 
+Task hashTask(std::vector<HashJob> jobs) {
+  auto held = std::make_shared<std::vector<HashJob>>(std::move(jobs));
+  return [held] { runJobs(held->size() > 2 ? bestMd5Kernel() : kMd5Scalar, *held); };
+}
+
 }  // namespace piecetool::recovery

@@ -24,4 +24,8 @@ struct HashJob {
 // Adds tasks that run every job, for threads workers.
 void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>& tasks);
 
+// One task that runs every job: in the lanes where there are more than two, otherwise one
+// after the other in the one-lane code, which is faster for a stream than any lane.
+Task hashTask(std::vector<HashJob> jobs);
+
 }  // namespace piecetool::recovery

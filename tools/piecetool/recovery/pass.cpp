@@ -1,6 +1,9 @@
 #include "pass.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace piecetool::recovery {
 
@@ -11,6 +14,9 @@ constexpr std::size_t kMaxBatchInputs = 64;
 // A block of each slice small enough that the batch's blocks stay in the level 2 cache
 // while every output is multiplied with them, and an output's block in level 1.
 constexpr std::size_t kBlock = 8192;
+// About the bytes one read task moves: enough to make its cost worth a task, few enough
+// that a batch is read by several threads.
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -43,7 +49,7 @@ void Pass::multiplyTasks(Batch& batch, std::vector<Task>& tasks) {
         std::vector<const Multiplier*> multipliers(batch.count);
         for (std::size_t at = begin; at < end; at += kBlock) {
           const std::size_t length = std::min(kBlock, end - at);
-          for (std::size_t i = 0; i < batch.count; ++i) srcs[i] = batch.split.data() + i * stride_ + at;
+          for (std::size_t i = 0; i < batch.count; ++i) srcs[i] = batch.bytes.data() + i * stride_ + at;
           for (std::size_t k = kBegin; k < kEnd; ++k) {
             for (std::size_t i = 0; i < batch.count; ++i) multipliers[i] = &batch.multipliers[i * outputCount_ + k];
             kernel_.mulAddMany(outputs_.data() + k * stride_ + at, srcs.data(), multipliers.data(), batch.count, length);
@@ -54,44 +60,193 @@ void Pass::multiplyTasks(Batch& batch, std::vector<Task>& tasks) {
   }
 }
 
-void Pass::run(std::size_t inputs, const Read& read, const Inspect& inspect, const Coefficient& coefficient) {
-  Batch batches[3];
-  for (Batch& batch : batches) {
-    batch.stride = stride_;
-    batch.plain = Buffer(stride_ * batchInputs_);
-    batch.split = Buffer(stride_ * batchInputs_);
-    batch.multipliers.resize(batchInputs_ * outputCount_);
+// The batches of one run and where each is: every task that ends says so here, and what
+// has become ready is posted at once. One lock for all of it: a batch's stage changes a
+// few dozen times per batch, against milliseconds of work per stage.
+class Flow {
+ public:
+  Flow(Pass& pass, std::size_t inputs, const Pass::Read& read, const Pass::Inspect& inspect,
+       const Pass::Coefficient& coefficient)
+      : pass_(pass), inputs_(inputs), read_(read), inspect_(inspect), coefficient_(coefficient) {
+    batchCount_ = (inputs + pass.batchInputs_ - 1) / pass.batchInputs_;
+    slots_.resize(std::min(kBatchesInFlight, batchCount_));
+    for (Slot& slot : slots_) {
+      slot.batch.stride = pass.stride_;
+      slot.batch.bytes = Buffer(pass.stride_ * pass.batchInputs_);
+      slot.batch.multipliers.resize(pass.batchInputs_ * pass.outputCount_);
+    }
   }
-  const std::size_t batchCount = (inputs + batchInputs_ - 1) / batchInputs_;
-  auto place = [&](Batch& batch, std::size_t index) {
-    batch.first = index * batchInputs_;
-    batch.count = index < batchCount ? std::min(batchInputs_, inputs - batch.first) : 0;
+
+  void run() {
+    if (batchCount_ == 0) return;
+    pass_.workers_.run({[this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      advance();
+    }});
+  }
+
+ private:
+  enum class Stage { Free, Reading, Read, Looking, Converting, Converted, Multiplying };
+  struct Slot {
+    Batch batch;
+    Stage stage = Stage::Free;
+    std::size_t index = 0;    // of the batch it holds
+    std::size_t pending = 0;  // tasks of its stage not yet done
   };
-  // Step s reads batch s, looks at batch s - 1 and multiplies batch s - 2 in.
-  for (std::size_t step = 0; step < batchCount + 2; ++step) {
-    std::vector<Task> tasks;
-    Batch& reading = batches[step % 3];
-    Batch& looking = batches[(step + 2) % 3];
-    Batch& multiplying = batches[(step + 1) % 3];
-    if (step < batchCount) {
-      place(reading, step);
-      tasks.push_back([&] {
-        std::fill(reading.plain.data(), reading.plain.data() + reading.plain.size(), std::uint8_t{0});
-        read(reading);
+  struct Chain {
+    bool busy = false;
+    std::deque<Task> waiting;  // in batch order
+  };
+
+  Slot& slotOf(std::size_t index) { return slots_[index % slots_.size()]; }
+
+  // Posts task as part of slot's stage; its end is told here.
+  void post(Slot& slot, Task task) {
+    ++slot.pending;
+    pass_.workers_.post([this, &slot, task = std::move(task)] {
+      task();
+      std::lock_guard<std::mutex> lock(mutex_);
+      --slot.pending;
+      advance();
+    });
+  }
+
+  void postChained(Slot& slot, std::size_t c, Task task) {
+    if (chains_.size() <= c) chains_.resize(c + 1);
+    ++slot.pending;
+    Task step = [this, &slot, c, task = std::move(task)] {
+      task();
+      std::lock_guard<std::mutex> lock(mutex_);
+      Chain& chain = chains_[c];
+      if (chain.waiting.empty()) {
+        chain.busy = false;
+      } else {
+        pass_.workers_.post(std::move(chain.waiting.front()));
+        chain.waiting.pop_front();
+      }
+      --slot.pending;
+      advance();
+    };
+    Chain& chain = chains_[c];
+    if (chain.busy) {
+      chain.waiting.push_back(std::move(step));
+    } else {
+      chain.busy = true;
+      pass_.workers_.post(std::move(step));
+    }
+  }
+
+  void startReading(std::size_t index) {
+    Slot& slot = slotOf(index);
+    Batch& batch = slot.batch;
+    slot.index = index;
+    slot.stage = Stage::Reading;
+    batch.first = index * pass_.batchInputs_;
+    batch.count = std::min(pass_.batchInputs_, inputs_ - batch.first);
+    const std::size_t stride = pass_.stride_;
+    const std::size_t perTask = std::max<std::size_t>(1, kReadBytes / stride);
+    for (std::size_t begin = 0; begin < batch.count; begin += perTask) {
+      const std::size_t end = std::min(batch.count, begin + perTask);
+      post(slot, [this, &batch, begin, end, stride] {
+        for (std::size_t i = begin; i < end; ++i) {
+          const std::size_t got = std::min(read_(batch, i), stride);
+          std::memset(batch.input(i) + got, 0, stride - got);
+        }
       });
     }
-    if (step >= 1 && step - 1 < batchCount) {
-      inspect(looking, tasks);
-      for (std::size_t i = 0; i < looking.count; ++i)
-        tasks.push_back([&, i] {
-          kernel_.toSplit(looking.split.data() + i * stride_, looking.plain.data() + i * stride_, stride_);
-          for (std::size_t k = 0; k < outputCount_; ++k)
-            looking.multipliers[i * outputCount_ + k] = multiplierFor(coefficient(looking.first + i, k));
-        });
-    }
-    if (step >= 2) multiplyTasks(multiplying, tasks);
-    workers_.run(tasks);
   }
+
+  void look(Slot& slot) {
+    slot.stage = Stage::Looking;
+    Looks looks;
+    inspect_(slot.batch, looks);
+    for (Task& task : looks.tasks) post(slot, std::move(task));
+    for (std::size_t c = 0; c < looks.chained.size(); ++c)
+      if (looks.chained[c]) postChained(slot, c, std::move(looks.chained[c]));
+  }
+
+  void convert(Slot& slot) {
+    slot.stage = Stage::Converting;
+    Batch& batch = slot.batch;
+    for (std::size_t i = 0; i < batch.count; ++i)
+      post(slot, [this, &batch, i] {
+        const std::size_t outputs = pass_.outputCount_;
+        pass_.kernel_.toSplit(batch.input(i), batch.input(i), pass_.stride_);
+        for (std::size_t k = 0; k < outputs; ++k)
+          batch.multipliers[i * outputs + k] = multiplierFor(coefficient_(batch.first + i, k));
+      });
+  }
+
+  void multiply(Slot& slot) {
+    slot.stage = Stage::Multiplying;
+    std::vector<Task> tasks;
+    pass_.multiplyTasks(slot.batch, tasks);
+    for (Task& task : tasks) post(slot, std::move(task));
+  }
+
+  // Moves every batch on as far as its work is done, and starts what can start; called
+  // with mutex_ held.
+  void advance() {
+    for (bool moved = true; moved;) {
+      moved = false;
+      while (nextRead_ < batchCount_ && nextRead_ < multiplied_ + slots_.size()) {
+        startReading(nextRead_++);
+        moved = true;
+      }
+      for (std::size_t index = multiplied_; index < nextRead_; ++index) {
+        Slot& slot = slotOf(index);
+        if (slot.pending != 0) continue;
+        switch (slot.stage) {
+          case Stage::Reading:
+            slot.stage = Stage::Read;
+            moved = true;
+            break;
+          case Stage::Read:
+            if (index != nextLook_) break;  // the caller sees the batches in order
+            ++nextLook_;
+            look(slot);
+            moved = true;
+            break;
+          case Stage::Looking:
+            convert(slot);
+            moved = true;
+            break;
+          case Stage::Converting:
+            slot.stage = Stage::Converted;
+            moved = true;
+            break;
+          case Stage::Converted:
+            if (index != multiplied_) break;  // the outputs take one batch at a time
+            multiply(slot);
+            moved = true;
+            break;
+          case Stage::Multiplying:
+            slot.stage = Stage::Free;
+            ++multiplied_;
+            moved = true;
+            break;
+          case Stage::Free:
+            break;
+        }
+      }
+    }
+  }
+
+  Pass& pass_;
+  const std::size_t inputs_;
+  const Pass::Read& read_;
+  const Pass::Inspect& inspect_;
+  const Pass::Coefficient& coefficient_;
+  std::size_t batchCount_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<Chain> chains_;
+  std::mutex mutex_;
+  std::size_t nextRead_ = 0, nextLook_ = 0, multiplied_ = 0;
+};
+
+void Pass::run(std::size_t inputs, const Read& read, const Inspect& inspect, const Coefficient& coefficient) {
+  Flow flow(*this, inputs, read, inspect, coefficient);
+  flow.run();
 }
 
 void Pass::finish() {

@@ -175,30 +175,29 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
       }
     }
     Pass pass(kernel, workers, stride, group, batchInputsFor(stride));
-    auto read = [&](Batch& batch) {
-      for (std::size_t i = 0; i < batch.count; ++i) {
-        const std::size_t input = batch.first + i;
-        std::size_t got = 0, length = 0;
-        if (input < intact.size()) {
-          const SliceAt& at = intact[input];
-          const FileEntry& entry = *set.file(at.position);
-          const std::uint64_t offset = at.slice * sliceSize;
-          length = static_cast<std::size_t>(std::min(sliceSize, entry.length - offset));
-          got = pieces[at.position]->readAt(offset, batch.input(i), length);
-        } else {
-          const RecoverySlice& recovery = *candidates[inverse.chosen[input - intact.size()]];
-          length = static_cast<std::size_t>(sliceSize);
-          got = par2[recovery.file]->readAt(recovery.offset, batch.input(i), length);
-        }
-        if (got != length) throw std::runtime_error("a file ended while it was read for the repair");
-        if (request.counter != nullptr) request.counter(length);
+    auto read = [&](Batch& batch, std::size_t i) -> std::size_t {
+      const std::size_t input = batch.first + i;
+      std::size_t got = 0, length = 0;
+      if (input < intact.size()) {
+        const SliceAt& at = intact[input];
+        const FileEntry& entry = *set.file(at.position);
+        const std::uint64_t offset = at.slice * sliceSize;
+        length = static_cast<std::size_t>(std::min(sliceSize, entry.length - offset));
+        got = pieces[at.position]->readAt(offset, batch.input(i), length);
+      } else {
+        const RecoverySlice& recovery = *candidates[inverse.chosen[input - intact.size()]];
+        length = static_cast<std::size_t>(sliceSize);
+        got = par2[recovery.file]->readAt(recovery.offset, batch.input(i), length);
       }
+      if (got != length) throw std::runtime_error("a file ended while it was read for the repair");
+      if (request.counter != nullptr) request.counter(length);
+      return length;
     };
     auto coefficient = [&](std::size_t input, std::size_t k) {
       return input < intact.size() ? shares.get(k, intact[input].number)
                                    : inverse.rows.get(first + k, input - intact.size());
     };
-    pass.run(inputs, read, [](Batch&, std::vector<Task>&) {}, coefficient);
+    pass.run(inputs, read, [](Batch&, Looks&) {}, coefficient);
     pass.finish();
     if (!writeThrough(first + group, &pass, first)) return false;
   }

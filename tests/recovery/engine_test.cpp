@@ -1,18 +1,25 @@
 // The pass that makes recovery slices: batches, cache blocks and threads must give what
 // the formula gives word by word, and the format's ids, order, slices and volume names.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "output.h"
+#include "paths.h"
 #include "recovery/gf16.h"
+#include "recovery/input_file.h"
 #include "recovery/packets.h"
 #include "recovery/pass.h"
+#include "recovery/slice_reads.h"
 #include "recovery/slicing.h"
 #include "recovery/volumes.h"
 
@@ -54,10 +61,13 @@ TEST(Pass, GivesTheSumOfEveryInputTimesItsCoefficient) {
     std::vector<int> seen(c.inputs, 0);
     pass.run(
         c.inputs,
-        [&](Batch& batch, std::size_t i) {
-          std::copy(inputs[batch.first + i].begin(), inputs[batch.first + i].end(), batch.input(i));
-          ++seen[batch.first + i];
-          return lengths[batch.first + i];
+        [&](Batch& batch, std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t length = lengths[batch.first + i];
+            std::copy(inputs[batch.first + i].begin(), inputs[batch.first + i].begin() + length, batch.input(i));
+            std::fill(batch.input(i) + length, batch.input(i) + c.stride, std::uint8_t{0});
+            ++seen[batch.first + i];
+          }
         },
         [&](Batch& batch, Looks& looks) { looks.tasks.push_back([&] { inspected += batch.count; }); },
         coefficient);
@@ -91,9 +101,9 @@ TEST(Pass, LooksAtPlainBytesAndRunsEachChainInBatchOrder) {
   std::atomic<bool> overlapped{false}, plain{true};
   pass.run(
       inputs,
-      [&](Batch& batch, std::size_t i) {
-        std::fill(batch.input(i), batch.input(i) + stride, static_cast<std::uint8_t>(batch.first + i));
-        return stride;
+      [&](Batch& batch, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+          std::fill(batch.input(i), batch.input(i) + stride, static_cast<std::uint8_t>(batch.first + i));
       },
       [&](Batch& batch, Looks& looks) {
         inspectedFirsts.push_back(batch.first);
@@ -134,16 +144,67 @@ TEST(Pass, PassesOnWhatAReadThrowsAndServesAgain) {
   auto none = [](Batch&, Looks&) {};
   EXPECT_THROW(pass.run(
                    50,
-                   [](Batch& batch, std::size_t i) -> std::size_t {
-                     if (batch.first + i == 17) throw std::runtime_error("a piece could not be read");
-                     return 0;
+                   [](Batch& batch, std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i)
+                       if (batch.first + i == 17) throw std::runtime_error("a piece could not be read");
                    },
                    none, coefficient),
                std::runtime_error);
   Pass again(bestKernel(), workers, kUnit, 1, 1);
-  again.run(3, [](Batch& batch, std::size_t i) { batch.input(i)[0] = 1; return std::size_t{1}; }, none, coefficient);
+  again.run(
+      3,
+      [](Batch& batch, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) std::fill(batch.input(i), batch.input(i) + kUnit, std::uint8_t{1});
+      },
+      none, coefficient);
   again.finish();
-  EXPECT_EQ(again.output(0)[0], 1);  // 1 ^ 1 ^ 1
+  EXPECT_EQ(again.output(0)[kUnit - 1], 1);  // 1 ^ 1 ^ 1
+}
+
+// Slices read with one call land at their places, each padded with zeros to the stride,
+// what lay past a slice in the buffer before included; a file that ends first says so.
+TEST(SliceReads, PutEachSliceAtItsPlaceZeroPadded) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring directory = temp, name = L"slice-reads-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> bytes(1000);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  {
+    const HANDLE out = CreateFileW((directory + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(out);
+  }
+  std::wstring why;
+  std::optional<InputFile> file = InputFile::open(pathIn(directory, name), why);
+  ASSERT_TRUE(file) << toUtf8(why);
+  const struct {
+    std::uint64_t offset;
+    std::size_t sliceSize, count, lastLength, stride;
+    bool whole;
+  } cases[] = {
+      {10, 100, 4, 70, 128, true},   // slices shorter than the stride, a short last one
+      {0, 128, 3, 128, 128, true},   // as long as the stride: no move at all
+      {0, 250, 4, 250, 256, true},   // the whole file
+      {900, 100, 2, 100, 128, false},  // the file ends within the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("offset " + std::to_string(c.offset) + ", " + std::to_string(c.count) + " slices of " +
+                 std::to_string(c.sliceSize));
+    std::vector<std::uint8_t> dst(c.count * c.stride, 0xAA);
+    EXPECT_EQ(readSlices(*file, c.offset, c.sliceSize, c.count, c.lastLength, dst.data(), c.stride), c.whole);
+    for (std::size_t j = 0; j < c.count; ++j)
+      for (std::size_t b = 0; b < c.stride; ++b) {
+        const std::size_t length = j + 1 == c.count ? c.lastLength : c.sliceSize;
+        const std::uint64_t at = c.offset + j * c.sliceSize + b;
+        const std::uint8_t expected = b < length && at < bytes.size() ? bytes[static_cast<std::size_t>(at)] : 0;
+        ASSERT_EQ(dst[j * c.stride + b], expected) << "slice " << j << ", byte " << b;
+      }
+  }
+  file.reset();
+  DeleteFileW((directory + name).c_str());
 }
 
 TEST(Workers, RunEveryTaskOnceAndPassOnWhatOneThrows) {

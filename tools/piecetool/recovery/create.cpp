@@ -21,6 +21,7 @@
 #include "memory_budget.h"
 #include "packets.h"
 #include "pass.h"
+#include "slice_reads.h"
 #include "slicing.h"
 #include "volumes.h"
 
@@ -29,6 +30,8 @@ namespace piecetool::recovery {
 namespace {
 
 constexpr std::size_t k16k = 16384;
+// The source read beside the pieces, with one call for so many bytes.
+constexpr std::size_t kSourceChunk = std::size_t{1} << 20;
 
 struct Piece {
   std::optional<InputFile> file;
@@ -153,12 +156,20 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
   for (std::uint32_t firstExponent = 0; firstExponent < recovery; firstExponent += perPass) {
     const std::uint32_t group = std::min(perPass, recovery - firstExponent);
     const bool firstPass = firstExponent == 0;
-    Pass pass(kernel, workers, stride, group, batchInputsFor(stride));
-    auto read = [&](Batch& batch, std::size_t i) -> std::size_t {
-      const SliceRef& slice = slices[batch.first + i];
-      if (!pieces[slice.piece].file->readExactly(slice.offset, batch.input(i), slice.length)) changed = true;
-      if (request.counter != nullptr) request.counter(slice.length);
-      return slice.length;
+    Pass pass(kernel, workers, stride, group, batchInputsFor(stride, group));
+    // The slices of one piece in a range with one read.
+    auto read = [&](Batch& batch, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end;) {
+        const SliceRef& first = slices[batch.first + i];
+        std::size_t n = 1;
+        while (i + n < end && slices[batch.first + i + n].piece == first.piece) ++n;
+        const SliceRef& last = slices[batch.first + i + n - 1];
+        if (!readSlices(*pieces[first.piece].file, first.offset, static_cast<std::size_t>(sliceSize), n, last.length,
+                        batch.input(i), stride))
+          changed = true;
+        if (request.counter != nullptr) request.counter(last.offset + last.length - first.offset);
+        i += n;
+      }
     };
     auto inspect = [&](Batch& batch, Looks& looks) {
       if (!firstPass) return;
@@ -197,14 +208,20 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
       looks.chained.resize(3);
       for (int c = 0; c < 2; ++c)
         if (!spanning[c].empty()) looks.chained[c] = hashTask(std::move(spanning[c]));
-      // The source is read in order, beside the pieces.
+      // The source is read in order, beside the pieces, a few slices at a time.
       if (request.source != nullptr)
         looks.chained[2] = [&] {
-          std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sliceSize));
-          for (std::size_t i = 0; i < batch.count && !sourceDiffers; ++i) {
-            const std::size_t length = slices[batch.first + i].length;
-            if (!request.source->read(bytes.data(), length) || std::memcmp(bytes.data(), batch.input(i), length) != 0)
-              sourceDiffers = true;
+          std::vector<std::uint8_t> bytes(std::max<std::size_t>(kSourceChunk, static_cast<std::size_t>(sliceSize)));
+          for (std::size_t i = 0; i < batch.count && !sourceDiffers;) {
+            std::size_t n = 0, length = 0;
+            while (i + n < batch.count && length + slices[batch.first + i + n].length <= bytes.size())
+              length += slices[batch.first + i + n++].length;
+            if (!request.source->read(bytes.data(), length)) sourceDiffers = true;
+            for (std::size_t at = 0; n > 0 && !sourceDiffers; --n, ++i) {
+              const std::size_t part = slices[batch.first + i].length;
+              if (std::memcmp(bytes.data() + at, batch.input(i), part) != 0) sourceDiffers = true;
+              at += part;
+            }
           }
         };
     };

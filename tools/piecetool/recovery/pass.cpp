@@ -1,7 +1,6 @@
 #include "pass.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -9,19 +8,24 @@ namespace piecetool::recovery {
 
 namespace {
 
-constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+// A batch's bytes: every output is read and written once per batch, so a batch is as
+// large as the outputs up to a point, and no smaller than a few slices' reads are worth.
+constexpr std::size_t kMostBatchBytes = std::size_t{8} << 20, kLeastBatchBytes = std::size_t{2} << 20;
 constexpr std::size_t kMaxBatchInputs = 64;
 // A block of each slice small enough that the batch's blocks stay in the level 2 cache
 // while every output is multiplied with them, and an output's block in level 1.
 constexpr std::size_t kBlock = 8192;
-// About the bytes one read task moves: enough to make its cost worth a task, few enough
+// About the bytes one read task moves: enough for a few slices in one call, few enough
 // that a batch is read by several threads.
-constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+constexpr std::size_t kReadBytes = std::size_t{2} << 20;
 
 }  // namespace
 
-std::size_t batchInputsFor(std::size_t stride) {
-  return std::max<std::size_t>(1, std::min(kMaxBatchInputs, kBatchBytes / std::max<std::size_t>(stride, 1)));
+std::size_t batchInputsFor(std::size_t stride, std::size_t outputs) {
+  const std::uint64_t wanted = static_cast<std::uint64_t>(stride) * outputs;
+  const std::size_t bytes = static_cast<std::size_t>(
+      std::max<std::uint64_t>(kLeastBatchBytes, std::min<std::uint64_t>(kMostBatchBytes, wanted)));
+  return std::max<std::size_t>(1, std::min(kMaxBatchInputs, bytes / std::max<std::size_t>(stride, 1)));
 }
 
 Pass::Pass(const Kernel& kernel, Workers& workers, std::size_t stride, std::size_t outputs, std::size_t batchInputs)
@@ -147,12 +151,7 @@ class Flow {
     const std::size_t perTask = std::max<std::size_t>(1, kReadBytes / stride);
     for (std::size_t begin = 0; begin < batch.count; begin += perTask) {
       const std::size_t end = std::min(batch.count, begin + perTask);
-      post(slot, [this, &batch, begin, end, stride] {
-        for (std::size_t i = begin; i < end; ++i) {
-          const std::size_t got = std::min(read_(batch, i), stride);
-          std::memset(batch.input(i) + got, 0, stride - got);
-        }
-      });
+      post(slot, [this, &batch, begin, end] { read_(batch, begin, end); });
     }
   }
 

@@ -42,10 +42,9 @@ class Pass {
   // stride: bytes of every slice (a multiple of kUnit); outputs: how many are made.
   Pass(const Kernel& kernel, Workers& workers, std::size_t stride, std::size_t outputs, std::size_t batchInputs);
 
-  // Puts input i of the batch at batch.input(i) and returns how many bytes it put there
-  // (at most the stride; the rest is zeroed). Called on any thread, for several inputs
-  // at once.
-  using Read = std::function<std::size_t(Batch& batch, std::size_t i)>;
+  // Puts inputs begin .. end - 1 of the batch at batch.input(i), each zero-padded to the
+  // stride. Called on any thread, for several ranges at once.
+  using Read = std::function<void(Batch& batch, std::size_t begin, std::size_t end)>;
   // Says what to run on a batch's plain bytes. Called once for every batch, in order, one
   // call at a time.
   using Inspect = std::function<void(Batch& batch, Looks& looks)>;
@@ -67,8 +66,9 @@ class Pass {
   Buffer outputs_;
 };
 
-// How many inputs a batch holds for slices of stride bytes: about 8 MiB, at most 64.
-std::size_t batchInputsFor(std::size_t stride);
+// How many inputs a batch holds for slices of stride bytes and so many outputs: as many
+// bytes as the outputs have, from 2 to 8 MiB; at most 64 inputs.
+std::size_t batchInputsFor(std::size_t stride, std::size_t outputs);
 
 // How many batches a pass keeps in flight.
 constexpr std::size_t kBatchesInFlight = 4;

@@ -17,6 +17,7 @@ set(PIECETOOL_RECOVERY_SOURCES
   piecetool/recovery/hashes/md5_sse2.cpp
   piecetool/recovery/hashes/md5_streams.cpp
   piecetool/recovery/input_file.cpp
+  piecetool/recovery/slice_reads.cpp
   piecetool/recovery/kernel_avx2.cpp
   piecetool/recovery/kernel_gfni.cpp
   piecetool/recovery/kernel_gfni512.cpp

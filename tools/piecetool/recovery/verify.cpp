@@ -120,9 +120,10 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
     if (reading.sameLength && reading.whole.finish() == reading.entry->md5) {
       reading.check->whole = true;
       reading.check->good.assign(reading.check->good.size(), true);
-      continue;
+    } else if (reading.checksums != nullptr) {
+      checkSlices(set, reading, counter);
     }
-    if (reading.checksums != nullptr) checkSlices(set, reading, counter);
+    reading.check->held = std::make_shared<std::optional<InputFile>>(std::move(reading.file));
   }
 }
 
@@ -161,6 +162,9 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, void (*
   workers.run(tasks);
   for (const FileCheck& file : result.files) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();
+  // Nothing to repair: nothing is kept open.
+  if (result.whole())
+    for (FileCheck& file : result.files) file.held.reset();
   return result;
 }
 

@@ -4,9 +4,12 @@
 // first, then MD5), and the rest count as missing. Pieces have fixed names and sizes, so
 // no slice is looked for elsewhere.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "recovery_set.h"
 
 namespace piecetool::recovery {
@@ -16,6 +19,10 @@ struct FileCheck {
   bool present = false;     // a file of that name could be opened
   bool whole = false;       // its length and MD5 match
   std::vector<bool> good;   // each slice, where it belongs
+  // The file as the check read it, still open with read sharing only where the set is not
+  // whole: a repair takes it over and reads the very bytes that were checked, with no
+  // second open. Emptied to let go of it.
+  std::shared_ptr<std::optional<InputFile>> held;
   std::size_t bad() const;
 };
 

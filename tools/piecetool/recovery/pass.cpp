@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "sync.h"
+
 namespace piecetool::recovery {
 
 namespace {
@@ -84,7 +86,7 @@ class Flow {
   void run() {
     if (batchCount_ == 0) return;
     pass_.workers_.run({[this] {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<Lock> lock(mutex_);
       advance();
     }});
   }
@@ -109,7 +111,7 @@ class Flow {
     ++slot.pending;
     pass_.workers_.post([this, &slot, task = std::move(task)] {
       task();
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<Lock> lock(mutex_);
       --slot.pending;
       advance();
     });
@@ -120,7 +122,7 @@ class Flow {
     ++slot.pending;
     Task step = [this, &slot, c, task = std::move(task)] {
       task();
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<Lock> lock(mutex_);
       Chain& chain = chains_[c];
       if (chain.waiting.empty()) {
         chain.busy = false;
@@ -239,7 +241,7 @@ class Flow {
   std::size_t batchCount_ = 0;
   std::vector<Slot> slots_;
   std::vector<Chain> chains_;
-  std::mutex mutex_;
+  Lock mutex_;
   std::size_t nextRead_ = 0, nextLook_ = 0, multiplied_ = 0;
 };
 

@@ -10,15 +10,15 @@ Workers::Workers(unsigned threads) {
 
 Workers::~Workers() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  wake_.wakeAll();
   for (std::thread& thread : threads_) thread.join();
 }
 
 // Takes tasks until none is waiting; called with mutex_ held.
-void Workers::work(std::unique_lock<std::mutex>& lock) {
+void Workers::work(std::unique_lock<Lock>& lock) {
   while (!queue_.empty()) {
     Task task = std::move(queue_.front());
     queue_.pop_front();
@@ -37,29 +37,33 @@ void Workers::work(std::unique_lock<std::mutex>& lock) {
       failure_ = thrown;
       queue_.clear();
     }
-    if (running_ == 0 && queue_.empty()) wake_.notify_all();  // the caller waits for the last
+    if (running_ == 0 && queue_.empty()) wake_.wakeAll();  // the caller waits for the last
   }
 }
 
 void Workers::serve() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Lock> lock(mutex_);
   for (;;) {
+    ++idle_;
     wake_.wait(lock, [&] { return stopping_ || (active_ && !queue_.empty()); });
+    --idle_;
     if (stopping_) return;
     work(lock);
   }
 }
 
 void Workers::run(const std::vector<Task>& tasks) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Lock> lock(mutex_);
   queue_.assign(tasks.begin(), tasks.end());
   failure_ = nullptr;
   active_ = true;
-  wake_.notify_all();
+  if (tasks.size() > 1) wake_.wakeAll();
   for (;;) {
     work(lock);
     if (running_ == 0) break;  // nothing waits and nothing runs that could post more
+    ++idle_;
     wake_.wait(lock, [&] { return !queue_.empty() || running_ == 0; });
+    --idle_;
   }
   active_ = false;
   if (failure_) {
@@ -70,12 +74,11 @@ void Workers::run(const std::vector<Task>& tasks) {
 }
 
 void Workers::post(Task task) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (failure_ || !active_) return;
-    queue_.push_back(std::move(task));
-  }
-  wake_.notify_all();
+  std::lock_guard<Lock> lock(mutex_);
+  if (failure_ || !active_) return;
+  queue_.push_back(std::move(task));
+  // One waiting thread for each task: a wake-up costs the waker too.
+  if (idle_ > queue_.size() - 1) wake_.wakeOne();
 }
 
 unsigned defaultThreads() {

@@ -3,7 +3,6 @@
 // recovery arithmetic is split over the processors, and reading and hashing run beside it.
 // A task may add further tasks to the run it is part of, so that work that waits on other
 // work starts as soon as that is done, with no step that waits for its slowest task.
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -11,6 +10,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "sync.h"
 
 namespace piecetool::recovery {
 
@@ -36,13 +37,13 @@ class Workers {
 
  private:
   void serve();
-  void work(std::unique_lock<std::mutex>& lock);
+  void work(std::unique_lock<Lock>& lock);
 
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  Lock mutex_;
+  Condition wake_;  // for tasks to take, and for the caller, for the last task's end
   std::deque<Task> queue_;
-  std::size_t running_ = 0;
+  std::size_t running_ = 0, idle_ = 0;  // idle_: threads waiting on wake_
   bool active_ = false, stopping_ = false;
   std::exception_ptr failure_;
 };

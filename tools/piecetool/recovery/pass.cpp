@@ -38,8 +38,10 @@ Pass::Pass(const Kernel& kernel, Workers& workers, std::size_t stride, std::size
       batchInputs_(batchInputs),
       outputs_(stride * outputs) {}
 
-void Pass::multiplyTasks(Batch& batch, std::vector<Task>& tasks) {
-  if (batch.count == 0 || outputCount_ == 0) return;
+void Pass::multiplyTasks(const std::vector<Batch*>& batches, std::vector<Task>& tasks) {
+  std::size_t count = 0;
+  for (const Batch* batch : batches) count += batch->count;
+  if (count == 0 || outputCount_ == 0) return;
   // Enough tasks for every thread, twice over, cut by blocks of the slices and, where a
   // slice has few blocks, by outputs.
   const std::size_t wanted = 2 * workers_.size();
@@ -50,15 +52,19 @@ void Pass::multiplyTasks(Batch& batch, std::vector<Task>& tasks) {
     const std::size_t begin = units * r / ranges * kUnit, end = units * (r + 1) / ranges * kUnit;
     for (std::size_t g = 0; g < groups; ++g) {
       const std::size_t kBegin = outputCount_ * g / groups, kEnd = outputCount_ * (g + 1) / groups;
-      tasks.push_back([this, &batch, begin, end, kBegin, kEnd] {
-        std::vector<const std::uint8_t*> srcs(batch.count);
-        std::vector<const Multiplier*> multipliers(batch.count);
+      tasks.push_back([this, batches, count, begin, end, kBegin, kEnd] {
+        std::vector<const std::uint8_t*> srcs(count);
+        std::vector<const Multiplier*> multipliers(count);
         for (std::size_t at = begin; at < end; at += kBlock) {
           const std::size_t length = std::min(kBlock, end - at);
-          for (std::size_t i = 0; i < batch.count; ++i) srcs[i] = batch.bytes.data() + i * stride_ + at;
+          std::size_t n = 0;
+          for (const Batch* batch : batches)
+            for (std::size_t i = 0; i < batch->count; ++i) srcs[n++] = batch->bytes.data() + i * stride_ + at;
           for (std::size_t k = kBegin; k < kEnd; ++k) {
-            for (std::size_t i = 0; i < batch.count; ++i) multipliers[i] = &batch.multipliers[i * outputCount_ + k];
-            kernel_.mulAddMany(outputs_.data() + k * stride_ + at, srcs.data(), multipliers.data(), batch.count, length);
+            n = 0;
+            for (const Batch* batch : batches)
+              for (std::size_t i = 0; i < batch->count; ++i) multipliers[n++] = &batch->multipliers[i * outputCount_ + k];
+            kernel_.mulAddMany(outputs_.data() + k * stride_ + at, srcs.data(), multipliers.data(), count, length);
           }
         }
       });
@@ -178,11 +184,22 @@ class Flow {
       });
   }
 
-  void multiply(Slot& slot) {
-    slot.stage = Stage::Multiplying;
+  // Every output is read and written once for all the batches multiplied in together:
+  // those that are ready, up to all but one (which is read meanwhile) where threads run
+  // beside each other, all of them on one thread.
+  void multiply(std::size_t first) {
+    const std::size_t most = pass_.workers_.size() == 1 ? slots_.size() : std::max<std::size_t>(1, slots_.size() - 1);
+    std::vector<Batch*> batches;
+    for (std::size_t index = first; index < nextRead_ && batches.size() < most; ++index) {
+      Slot& slot = slotOf(index);
+      if (slot.stage != Stage::Converted || slot.pending != 0) break;
+      slot.stage = Stage::Multiplying;
+      batches.push_back(&slot.batch);
+    }
+    multiplying_ = batches.size();
     std::vector<Task> tasks;
-    pass_.multiplyTasks(slot.batch, tasks);
-    for (Task& task : tasks) post(slot, std::move(task));
+    pass_.multiplyTasks(batches, tasks);
+    for (Task& task : tasks) post(slotOf(first), std::move(task));
   }
 
   // Moves every batch on as far as its work is done, and starts what can start; called
@@ -217,13 +234,14 @@ class Flow {
             moved = true;
             break;
           case Stage::Converted:
-            if (index != multiplied_) break;  // the outputs take one batch at a time
-            multiply(slot);
+            if (index != multiplied_) break;  // the outputs take the batches in turn
+            multiply(index);
             moved = true;
             break;
           case Stage::Multiplying:
-            slot.stage = Stage::Free;
-            ++multiplied_;
+            if (index != multiplied_) break;  // the first of those multiplied together counts their tasks
+            for (std::size_t done = 0; done < multiplying_; ++done) slotOf(multiplied_ + done).stage = Stage::Free;
+            multiplied_ += multiplying_;
             moved = true;
             break;
           case Stage::Free:
@@ -243,6 +261,7 @@ class Flow {
   std::vector<Chain> chains_;
   Lock mutex_;
   std::size_t nextRead_ = 0, nextLook_ = 0, multiplied_ = 0;
+  std::size_t multiplying_ = 0;  // batches being multiplied in together, from multiplied_ on
 };
 
 void Pass::run(std::size_t inputs, const Read& read, const Inspect& inspect, const Coefficient& coefficient) {

@@ -5,8 +5,9 @@
 // A few batches are in flight at once, each going through its stages as soon as its own
 // work allows, with no step that waits for every batch's slowest task: read (several
 // inputs at once), looked at (the caller's tasks on the plain bytes: hashes, comparisons),
-// turned into the split layout in place, and multiplied in by every thread, one batch
-// after the other. A batch's buffer is read into again once it is multiplied in.
+// turned into the split layout in place, and multiplied in by every thread, the batches
+// in turn, those that are ready together. A batch's buffer is read into again once it is
+// multiplied in.
 // Cache-blocked: a block of every output is finished against the whole batch before the
 // next, so the batch's blocks stay in the processor's cache.
 #include <cstddef>
@@ -58,7 +59,7 @@ class Pass {
 
  private:
   friend class Flow;
-  void multiplyTasks(Batch& batch, std::vector<Task>& tasks);
+  void multiplyTasks(const std::vector<Batch*>& batches, std::vector<Task>& tasks);
 
   const Kernel& kernel_;
   Workers& workers_;

@@ -72,6 +72,6 @@ class Pass {
 std::size_t batchInputsFor(std::size_t stride, std::size_t outputs);
 
 // How many batches a pass keeps in flight.
-constexpr std::size_t kBatchesInFlight = 4;
+constexpr std::size_t kBatchesInFlight = 3;
 
 }  // namespace piecetool::recovery

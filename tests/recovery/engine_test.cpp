@@ -168,7 +168,7 @@ TEST(SliceReads, PutEachSliceAtItsPlaceZeroPadded) {
   ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
   const std::wstring directory = temp, name = L"slice-reads-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
   std::mt19937 random(5);
-  std::vector<std::uint8_t> bytes(1000);
+  std::vector<std::uint8_t> bytes(600000);
   for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
   {
     const HANDLE out = CreateFileW((directory + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -185,10 +185,12 @@ TEST(SliceReads, PutEachSliceAtItsPlaceZeroPadded) {
     std::size_t sliceSize, count, lastLength, stride;
     bool whole;
   } cases[] = {
-      {10, 100, 4, 70, 128, true},   // slices shorter than the stride, a short last one
-      {0, 128, 3, 128, 128, true},   // as long as the stride: no move at all
-      {0, 250, 4, 250, 256, true},   // the whole file
-      {900, 100, 2, 100, 128, false},  // the file ends within the first
+      {10, 100, 4, 70, 128, true},     // slices shorter than the stride, a short last one
+      {0, 128, 3, 128, 128, true},     // as long as the stride: no move at all
+      {599000, 250, 4, 250, 256, true},  // up to the file's end
+      {599900, 100, 2, 100, 128, false},  // the file ends with the first
+      {7, 200000, 3, 150000, 200064, true},      // long slices, each read on its own
+      {500000, 200000, 2, 200000, 200064, false},  // and the file ends within the first
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("offset " + std::to_string(c.offset) + ", " + std::to_string(c.count) + " slices of " +

@@ -14,9 +14,15 @@ namespace {
 // large as the outputs up to a point, and no smaller than a few slices' reads are worth.
 constexpr std::size_t kMostBatchBytes = std::size_t{8} << 20, kLeastBatchBytes = std::size_t{2} << 20;
 constexpr std::size_t kMaxBatchInputs = 64;
-// A block of each slice small enough that the batch's blocks stay in the level 2 cache
-// while every output is multiplied with them, and an output's block in level 1.
-constexpr std::size_t kBlock = 8192;
+// A block of each slice small enough that the inputs' blocks stay in the level 2 cache
+// while every output is multiplied with them (about half of it for them all), and large
+// enough that each output's block, read from memory, is a run the processor streams.
+constexpr std::size_t kInputBlocks = std::size_t{512} << 10;
+constexpr std::size_t kLeastBlock = 4096, kMostBlock = 32768;
+// The multiply-accumulates (bytes times outputs) of the smallest multiply task, and the
+// bytes of the smallest conversion task.
+constexpr std::uint64_t kTaskWork = std::uint64_t{8} << 20;
+constexpr std::size_t kConvertBytes = std::size_t{1} << 20;
 // About the bytes one read task moves: enough for a few slices in one call, few enough
 // that a batch is read by several threads.
 constexpr std::size_t kReadBytes = std::size_t{2} << 20;
@@ -43,8 +49,11 @@ void Pass::multiplyTasks(const std::vector<Batch*>& batches, std::vector<Task>& 
   for (const Batch* batch : batches) count += batch->count;
   if (count == 0 || outputCount_ == 0) return;
   // Enough tasks for every thread, twice over, cut by blocks of the slices and, where a
-  // slice has few blocks, by outputs.
-  const std::size_t wanted = 2 * workers_.size();
+  // slice has few blocks, by outputs; but no task shorter than a tenth of a millisecond or
+  // so, or handing it on costs more than it saves (a repair's few outputs).
+  const std::uint64_t work = static_cast<std::uint64_t>(count) * outputCount_ * stride_;
+  const std::size_t wanted = static_cast<std::size_t>(
+      std::max<std::uint64_t>(1, std::min<std::uint64_t>(2 * workers_.size(), work / kTaskWork)));
   const std::size_t units = stride_ / kUnit;
   const std::size_t ranges = std::min(units, wanted);
   const std::size_t groups = std::min(outputCount_, (wanted + ranges - 1) / ranges);
@@ -52,11 +61,12 @@ void Pass::multiplyTasks(const std::vector<Batch*>& batches, std::vector<Task>& 
     const std::size_t begin = units * r / ranges * kUnit, end = units * (r + 1) / ranges * kUnit;
     for (std::size_t g = 0; g < groups; ++g) {
       const std::size_t kBegin = outputCount_ * g / groups, kEnd = outputCount_ * (g + 1) / groups;
-      tasks.push_back([this, batches, count, begin, end, kBegin, kEnd] {
+      const std::size_t block = std::max(kLeastBlock, std::min(kMostBlock, kInputBlocks / count / kUnit * kUnit));
+      tasks.push_back([this, batches, count, begin, end, kBegin, kEnd, block] {
         std::vector<const std::uint8_t*> srcs(count);
         std::vector<const Multiplier*> multipliers(count);
-        for (std::size_t at = begin; at < end; at += kBlock) {
-          const std::size_t length = std::min(kBlock, end - at);
+        for (std::size_t at = begin; at < end; at += block) {
+          const std::size_t length = std::min(block, end - at);
           std::size_t n = 0;
           for (const Batch* batch : batches)
             for (std::size_t i = 0; i < batch->count; ++i) srcs[n++] = batch->bytes.data() + i * stride_ + at;
@@ -64,6 +74,10 @@ void Pass::multiplyTasks(const std::vector<Batch*>& batches, std::vector<Task>& 
             n = 0;
             for (const Batch* batch : batches)
               for (std::size_t i = 0; i < batch->count; ++i) multipliers[n++] = &batch->multipliers[i * outputCount_ + k];
+            // The next output's block is asked for from memory while this one is worked on.
+            if (k + 1 < kEnd)
+              for (std::size_t line = 0; line < length; line += kUnit)
+                __builtin_prefetch(outputs_.data() + (k + 1) * stride_ + at + line, 1);
             kernel_.mulAddMany(outputs_.data() + k * stride_ + at, srcs.data(), multipliers.data(), count, length);
           }
         }
@@ -175,12 +189,15 @@ class Flow {
   void convert(Slot& slot) {
     slot.stage = Stage::Converting;
     Batch& batch = slot.batch;
-    for (std::size_t i = 0; i < batch.count; ++i)
-      post(slot, [this, &batch, i] {
+    const std::size_t perTask = std::max<std::size_t>(1, kConvertBytes / pass_.stride_);
+    for (std::size_t begin = 0; begin < batch.count; begin += perTask)
+      post(slot, [this, &batch, begin, end = std::min(batch.count, begin + perTask)] {
         const std::size_t outputs = pass_.outputCount_;
-        pass_.kernel_.toSplit(batch.input(i), batch.input(i), pass_.stride_);
-        for (std::size_t k = 0; k < outputs; ++k)
-          batch.multipliers[i * outputs + k] = multiplierFor(coefficient_(batch.first + i, k));
+        for (std::size_t i = begin; i < end; ++i) {
+          pass_.kernel_.toSplit(batch.input(i), batch.input(i), pass_.stride_);
+          for (std::size_t k = 0; k < outputs; ++k)
+            batch.multipliers[i * outputs + k] = multiplierFor(coefficient_(batch.first + i, k));
+        }
       });
   }
 

@@ -259,10 +259,23 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
       if (!writeTo(outputs[0], critical.data(), critical.size(), why)) return false;
     }
     pass.finish();
+    // Every recovery slice's packet MD5 at once, through the lanes on every thread.
+    std::vector<std::string> headers(group);
+    std::vector<Md5Stream> packetStreams(group);
+    std::vector<HashJob> packetJobs(group);
     for (std::uint32_t k = 0; k < group; ++k) {
-      const std::uint32_t exponent = firstExponent + k;
+      headers[k] = recoveryHeaderToHash(setId, firstExponent + k, sliceSize);
+      packetJobs[k].parts = {{&packetStreams[k], reinterpret_cast<const std::uint8_t*>(headers[k].data()) + 32,
+                              headers[k].size() - 32},
+                             {&packetStreams[k], pass.output(k), static_cast<std::size_t>(sliceSize)}};
+    }
+    std::vector<Task> packetTasks;
+    addHashTasks(std::move(packetJobs), workers.size(), packetTasks);
+    workers.run(packetTasks);
+    for (std::uint32_t k = 0; k < group; ++k) setPacketMd5(headers[k], packetStreams[k].finish());
+    for (std::uint32_t k = 0; k < group; ++k) {
       const std::uint8_t* data = pass.output(k);
-      const std::string header = recoveryHeader(setId, exponent, data, sliceSize);
+      const std::string& header = headers[k];
       Output& output = outputs[1 + volume];
       if (!writeTo(output, header.data(), header.size(), why) ||
           !writeTo(output, data, static_cast<std::size_t>(sliceSize), why))

@@ -6,6 +6,7 @@ set(PIECETOOL_RECOVERY_SOURCES
   piecetool/recovery/cpu.cpp
   piecetool/recovery/crc32.cpp
   piecetool/recovery/create.cpp
+  piecetool/recovery/file_names.cpp
   piecetool/recovery/gf16.cpp
   piecetool/recovery/input_file.cpp
   piecetool/recovery/kernel_avx2.cpp
@@ -15,8 +16,11 @@ set(PIECETOOL_RECOVERY_SOURCES
   piecetool/recovery/matrix.cpp
   piecetool/recovery/md5.cpp
   piecetool/recovery/multiplier.cpp
+  piecetool/recovery/packet_format.cpp
+  piecetool/recovery/packet_scan.cpp
   piecetool/recovery/packets.cpp
   piecetool/recovery/pass.cpp
+  piecetool/recovery/recovery_files.cpp
   piecetool/recovery/recovery_set.cpp
   piecetool/recovery/repair.cpp
   piecetool/recovery/slicing.cpp

@@ -21,6 +21,12 @@ bool SetCheck::allWhole() const {
   return true;
 }
 
+bool SetCheck::blocked() const {
+  for (const FileCheck& file : files)
+    if (!file.unreadable.empty() || file.ambiguous) return true;
+  return false;
+}
+
 std::wstring wideName(const std::string& utf8) { return fromUtf8(utf8); }
 
 namespace {
@@ -30,10 +36,13 @@ void checkFile(const std::wstring& directory, const RecoverySet& set, const File
   const std::uint64_t sliceSize = set.sliceSize;
   const std::size_t slices = static_cast<std::size_t>(slicesIn(entry.length, sliceSize));
   check.good.assign(slices, false);
+  if (!check.present) return;
   std::wstring why;
   const auto file = InputFile::open(pathIn(directory, check.name), why);
-  if (!file) return;
-  check.present = true;
+  if (!file) {
+    check.unreadable = why;
+    return;
+  }
   const bool sameLength = file->size() == entry.length;
   const bool canCheckSlices = checksums != nullptr && checksums->size() == slices;
   Buffer slice(static_cast<std::size_t>(sliceSize));
@@ -49,12 +58,17 @@ void checkFile(const std::wstring& directory, const RecoverySet& set, const File
     std::fill(slice.data() + length, slice.data() + sliceSize, std::uint8_t{0});
     if (canCheckSlices) crcMatches[s] = crc32Of(slice.data(), static_cast<std::size_t>(sliceSize)) == (*checksums)[s].crc;
   }
-  if (sameLength && whole.finish() == entry.md5) {
+  const Digest md5 = whole.finish();
+  const auto others = set.otherMd5s.find(entry.id);
+  const bool matchesAnother = others != set.otherMd5s.end() &&
+                              std::find(others->second.begin(), others->second.end(), md5) != others->second.end();
+  if (sameLength && (md5 == entry.md5 || matchesAnother)) {
     check.whole = true;
     check.good.assign(slices, true);
     return;
   }
-  if (!canCheckSlices) return;
+  check.ambiguous = others != set.otherMd5s.end() || set.checksumsDisagree.count(entry.id) != 0;
+  if (!canCheckSlices || check.ambiguous) return;
   // The CRC is only a filter: a slice counts when its MD5 holds too.
   for (std::size_t s = 0; s < slices; ++s) {
     if (!crcMatches[s]) continue;
@@ -69,20 +83,23 @@ void checkFile(const std::wstring& directory, const RecoverySet& set, const File
 
 }  // namespace
 
-SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, void (*counter)(std::uint64_t)) {
+SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const std::vector<std::wstring>& names,
+                  const std::vector<bool>& listed, void (*counter)(std::uint64_t)) {
   SetCheck result;
   result.files.resize(set.order.size());
   std::vector<Task> tasks;
   for (std::size_t position = 0; position < set.order.size(); ++position) {
     const FileEntry& entry = *set.file(position);
-    result.files[position].name = wideName(entry.name);
+    result.files[position].name = names.at(position);
+    result.files[position].present = listed.at(position);
     const auto checksums = set.checksums.find(entry.id);
     const std::vector<SliceChecksum>* slices = checksums != set.checksums.end() ? &checksums->second : nullptr;
     tasks.push_back([&, position, slices] { checkFile(directory, set, entry, slices, result.files[position], counter); });
   }
   Workers workers(std::min<unsigned>(defaultThreads(), 4));
   workers.run(tasks);
-  for (const FileCheck& file : result.files) result.badSlices += file.bad();
+  for (const FileCheck& file : result.files)
+    if (file.unreadable.empty()) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();
   return result;
 }

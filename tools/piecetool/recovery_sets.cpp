@@ -344,7 +344,7 @@ void nameUselessFiles(const recovery::RecoveryFiles& files, const std::vector<Ca
                        true});
       continue;
     }
-    if (reading.count.packets == 0 && reading.count.damaged == 0) why = L"it holds no PAR2 packet";
+    if (reading.count.packets == 0 && reading.count.damaged == 0) why = L"it holds no packet of a recovery set";
     else if (reading.count.packets == 0)
       why = reading.count.damaged == 1 ? L"its one packet is damaged"
                                        : L"its " + std::to_wstring(reading.count.damaged) + L" packets are all damaged";

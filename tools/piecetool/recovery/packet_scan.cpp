@@ -85,11 +85,17 @@ class Scanner {
            std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
   }
 
+  // Looked for in the cache itself, refilled only where it ends: every byte is read once
+  // however many headers there are to resume after.
   std::optional<std::uint64_t> nextMagic(std::uint64_t from) {
     while (from + kHeaderSize <= size_) {
-      const std::size_t got = readAt(from, window_.data(), window_.size());
+      if (from < cacheStart_ || from + sizeof kMagic > cacheStart_ + cacheLength_) {
+        cacheStart_ = from;
+        cacheLength_ = source_.readAt(from, cache_.data(), cache_.size());
+      }
+      const std::size_t got = static_cast<std::size_t>(cacheStart_ + cacheLength_ - from);
       if (got < sizeof kMagic) return std::nullopt;
-      const std::uint8_t* begin = window_.data();
+      const std::uint8_t* begin = cache_.data() + (from - cacheStart_);
       const std::uint8_t* end = begin + got - sizeof kMagic + 1;
       for (const std::uint8_t* p = begin; p < end; ++p) {
         p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(end - p)));

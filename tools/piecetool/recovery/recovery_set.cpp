@@ -176,10 +176,12 @@ class Collector : public PacketSink {
   }
 
   // A packet whose MD5 holds but whose content contradicts itself: damage all the same.
-  void rejected() {
-    --reading_.count.packets;
-    ++reading_.count.damaged;
-  }
+  void rejected() { ++rejected_; }
+
+ public:
+  std::size_t rejectedCount() const { return rejected_; }
+
+ private:
 
   void checkRoom() {
     if (sets_.kept > room_) throw OverBudget();
@@ -228,6 +230,7 @@ class Collector : public PacketSink {
   Hasher& hasher_;
   std::uint64_t room_;
   FileReading& reading_;
+  std::size_t rejected_ = 0;
 };
 
 std::uint64_t roundUpToFour(std::uint64_t value) { return value / 4 * 4 + (value % 4 != 0 ? 4 : 0); }
@@ -302,6 +305,8 @@ FileReading RecoveryReader::read(std::size_t index, ByteSource& source, Hasher& 
   Collector collector(index, staged, hasher, room, reading);
   try {
     reading.count = scanPackets(source, hasher, collector, limits_.largestSlice, counter);
+    reading.count.packets -= collector.rejectedCount();
+    reading.count.damaged += collector.rejectedCount();
   } catch (const OverBudget&) {
     hasher.finish();
     reading.overBudget = true;

@@ -39,6 +39,14 @@ run_tool() {
 }
 contains() { [[ $1 == *"$2"* ]]; }
 
+# flip FILE OFFSET: the byte at OFFSET changed, whatever it was (random data may hold any,
+# so writing a fixed byte there changes nothing once in 256 times).
+flip() {
+  local byte
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  printf "$(printf '\\%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
 # hold FILE ACCESS SHARING: another program ($holder, hold_open.exe) has FILE open once
 # this returns, until let_go.
 hold() {

@@ -40,7 +40,7 @@ pascal_build() {
   cat "$hosts/$name.log" >&2
   return 1
 }
-for host in host_import host_dynamic; do
+for host in host_import host_dynamic host_integer; do
   check "$host compiles" pascal_build "$host" "$here/pascal/$host.pas" "$hosts/units"
 done
 modes=(fpc objfpc delphi tp)
@@ -103,5 +103,24 @@ for mode in "${modes[@]}"; do
   check "{\$mode $mode}: data.bin came back byte for byte" cmp -s "$dir/src/data.bin" "$dir/restored/data.bin"
   check "{\$mode $mode}: the pieces are deleted (flag 1)" test -z "$(ls -A "$dir/pieces")"
 done
+
+# The pitfall languages.md names, as it names it: a declaration of one's own with 16-bit
+# Integer parameters cuts a piece size of 100000 to 34464 in a 32-bit program (a file of
+# 250,000 bytes in 8 pieces, not 3), and to a negative number in a 64-bit one, which the
+# DLL refuses.
+dir=$run/integer
+mkdir -p "$dir/src" "$dir/pieces"
+head -c 250000 /dev/urandom >"$dir/src/data.bin"
+said=$(cd "$dir" && wine "$hosts/host_integer.exe" </dev/null 2>&1 | tr -d '\r')
+if [[ $target == win32 ]]; then
+  check "Integer, 32-bit: the call succeeds ($said)" test -z "$said"
+  check "Integer, 32-bit: 8 pieces of 34464 bytes, not 3" test "$(ls "$dir/pieces" | wc -l)" -eq 8 -a \
+    "$(stat -c %s "$dir/pieces/data.008001bin" 2>/dev/null)" = 34464
+else
+  check "Integer, 64-bit: the DLL refuses the piece size ($said)" test "$said" = "Function DIVIDEFILE Error -> Wrong input parameters."
+  check "Integer, 64-bit: nothing is cut" test -z "$(ls "$dir/pieces")"
+fi
+grep -q "34464" "$here/../docs/languages.md" && grep -q "Wrong input parameters" "$here/../docs/languages.md"
+check "languages.md says what both bitnesses do" test $? -eq 0
 
 finish_checks

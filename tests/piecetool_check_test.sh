@@ -2,7 +2,7 @@
 # piecetool check under Wine: a table of directories against the lines and the exit status
 # it must give. Files are made from Linux, so names outside any code page are easy to have.
 set -u
-tool=$1
+tool=$1 mark_leftover=$2
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 fail() { failed=$((failed + 1)); echo "FAIL: $*" >&2; }
@@ -95,13 +95,17 @@ make nothing notes.txt:10 data.12345:3 data.12a456x:4
 expect nothing 0 "no pieces in $(win "$work/nothing")\\"
 
 # What calls left: a stopped call's scratch directory with its temporary output, and a
-# temporary made in the directory itself, both marked (hidden and system) as the library
-# marks them; neither is a problem of the sets. Files of those names without the mark are
-# somebody else's: the library never removes them, and check says nothing of them.
+# temporary made in the directory itself, both marked as the library marks them; neither
+# is a problem of the sets. Files of those names without the mark are somebody else's,
+# even hidden and system (as a backup restores them, or a copy with attributes makes
+# them): the library never removes them, and check says nothing of them.
 make leftovers a.001001b:4 pf2a_1.tmp:7 pfs1a_2b.tmp/pf1a_2c.tmp:300 pf3a_1.tmp:5 pfs3a_2.tmp/pf3a_3.tmp:6 \
-  pfs1a_4b.tmp/pf1a_4c.tmp:8 pfs1a_4b.tmp/mine:9
+  pfs1a_4b.tmp/pf1a_4c.tmp:8 pfs1a_4b.tmp/mine:9 pf5a_1.tmp:3 pfs5a_2.tmp/pf5a_3.tmp:4
 for marked in pf2a_1.tmp pfs1a_2b.tmp pfs1a_4b.tmp; do
-  for flag in +h +s; do wine cmd /c attrib "$flag" "$(win "$work/leftovers/$marked")" >/dev/null 2>&1; done  # Wine's attrib takes one flag at a time
+  wine "$mark_leftover" "$(win "$work/leftovers/$marked")" || fail "cannot mark $marked"
+done
+for theirs in pf5a_1.tmp pfs5a_2.tmp pfs5a_2.tmp/pf5a_3.tmp; do
+  for flag in +h +s; do wine cmd /c attrib "$flag" "$(win "$work/leftovers/$theirs")" >/dev/null 2>&1; done  # Wine's attrib takes one flag at a time
 done
 expect leftovers 0 "a.b  1 of 1  complete" \
   "pf2a_1.tmp  left by a call that was stopped: 7 bytes, removed by the next call into this directory" \

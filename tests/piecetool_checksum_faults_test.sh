@@ -37,7 +37,7 @@ for case in "${unreadable_cases[@]}"; do
   n=$((n + 1))
   fresh "unreadable$n" a.bin
   dir=$work/unreadable$n
-  printf 'X' | dd of="$dir/pieces/a.003002bin" bs=1 seek=10 conv=notrunc status=none
+  flip "$dir/pieces/a.003002bin" 10
   held=no
   [[ $how == hold* ]] && held=yes
   check "$label: made so" eval "${how//SUMS/$dir/pieces/a.bin.sha256}"
@@ -70,7 +70,7 @@ check "--json gives the reason" node -e '
 # being read: the damaged piece is found.
 fresh viewer a.bin
 dir=$work/viewer
-printf 'X' | dd of="$dir/pieces/a.003002bin" bs=1 seek=10 conv=notrunc status=none
+flip "$dir/pieces/a.003002bin" 10
 cp -r "$dir/pieces" "$dir/kept"
 check "a viewer holds the checksum file" hold "$dir/pieces/a.bin.sha256" read rwd
 run check "$(win "$dir/pieces")"

@@ -53,7 +53,7 @@ head -c 2500 /dev/urandom >"$work/other/a.bin"
 mkdir -p "$work/other/pieces"
 run divide "$(win "$work/other")" "$(win "$work/other/pieces")" 1K --checksum
 damage_cases=(  # label @ change (PIECES: the pieces' directory) @ what check says
-  "one byte changed@printf 'X' | dd of=PIECES/a.003002bin bs=1 seek=10 conv=notrunc status=none@002 damaged"
+  "one byte changed@flip PIECES/a.003002bin 10@002 damaged"
   "truncated@truncate -s 1000 PIECES/a.003002bin@002 damaged"
   "swapped with another cut's@cp $work/other/pieces/a.003002bin PIECES/a.003002bin@002 damaged"
   "no checksum line@sed -i '/a.003002bin/d' PIECES/a.bin.sha256@002 not in a.bin.sha256"

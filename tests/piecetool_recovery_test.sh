@@ -13,12 +13,6 @@ same_files() { diff -r "$1" "$2" >/dev/null; }  # byte for byte, the same names
 no_temporaries() { ! ls -A "$1" | grep -qE '^pfs?[0-9a-f]+_[0-9a-f]+\.tmp$'; }
 joined_is_original() { cat "$1"/a.004001bin "$1"/a.004002bin "$1"/a.004003bin "$1"/a.004004bin | cmp -s - "$work/a.bin"; }
 # The usual damage: piece 2 deleted and one byte of piece 3 changed (17 of 50 slices).
-# flip FILE OFFSET: the byte at OFFSET changed, whatever it was (random data may hold any).
-flip() {
-  local byte
-  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
-  printf "$(printf '\\%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
 damage() { rm "$1/a.004002bin"; flip "$1/a.004003bin" 1000; }
 
 # a.bin: 200 KiB in four pieces of 64 KiB: 16 slices of 4 KiB each and 2 for the last.

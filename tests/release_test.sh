@@ -63,8 +63,8 @@ part_package() {
   check "and $top-debug.zip beside it" test -f "$debug_zip"
   local expected
   expected=$(printf "$top/%s\n" CHANGES.md LICENSE README.md bin/piecefile.dll bin/piecetool.exe \
-    docs/api.md docs/benchmarks.md docs/guarantees.md docs/languages.md docs/names.md docs/piecetool.md \
-    docs/release.md \
+    docs/api.md docs/guarantees.md docs/languages.md docs/names.md docs/piecetool.md docs/release.md \
+    docs/toolchains.md \
     examples/c/example.c examples/pascal/example.pas examples/utf8/utf8.manifest examples/utf8/utf8.rc \
     include/piecefile.h include/piecefile.pas \
     lib/cmake/piecefile/piecefileConfig.cmake lib/cmake/piecefile/piecefileConfigVersion.cmake \
@@ -83,7 +83,25 @@ part_package() {
   check "the pkg-config file's version is the header's" grep -qx "Version: $version" "$root/lib/pkgconfig/piecefile.pc"
   check "the UTF-8 manifest is the one the documentation shows" \
     contains "$(cat "$root/docs/names.md")" "$(cat "$root/examples/utf8/utf8.manifest")"
-  check "the zip's documentation is the source's" diff -r "$root/docs" "$source_dir/docs"
+  check "the zip's documentation is the source's, but for the benchmarks" \
+    diff -r -x benchmarks.md "$root/docs" "$source_dir/docs"
+  check "the zip's README is the source's up to its part about working on the source" \
+    test "$(sed '/^## Source$/,$d' "$root/README.md")" = "$(sed '/^## Working on piecefile$/,$d' "$source_dir/README.md")"
+  check "the zip's README names the commit of the source it was built from" \
+    grep -qE '^    [0-9a-f]{40}$' "$root/README.md"
+  # The zip stands alone: its documents send the reader to no file outside it, and to no
+  # command, program or file of the source tree.
+  local document target missing=""
+  while IFS= read -r document; do
+    while IFS= read -r target; do
+      target=${target%%#*}
+      [[ -z $target || $target == *://* ]] && continue
+      [[ -e $(dirname "$document")/$target ]] || missing+=" ${document#"$root"/} -> $target"
+    done < <(grep -oE '\]\([^)]+\)' "$document" | sed -E 's/^\]\((.*)\)$/\1/')
+  done < <(find "$root" -name '*.md')
+  check "every link of the zip's documents leads to a file in the zip${missing:+ (not:$missing)}" test -z "$missing"
+  check "no document of the zip sends the reader to the source tree" \
+    sh -c "! grep -nE '(^|[^a-z])(tools|tests)/|BUILDING\.md|bench\.exe|benchmarks\.md' \"\$@\"" - $(find "$root" -name '*.md')
 }
 
 part_def() {
@@ -250,8 +268,9 @@ part_debug() {
 part_reproducible() {
   local copy=$work/another/place/sources another=$work/another/build jobs zip
   mkdir -p "$copy"
-  # The sources as a clone has them, without their build tree.
-  tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+  # The sources as a clone has them (the zip's README names their commit), without their
+  # build tree.
+  tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$copy" -xf -
   jobs=$(nproc); ((jobs > 8)) && jobs=8
   if cmake -S "$copy" -B "$another" -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/$triple.cmake" -DCMAKE_BUILD_TYPE=Release \
            -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The main job on a sample: installs what is missing, builds, makes a sample directory,
 # divides it into pieces with a checksum file, checks the sets of pieces, shows what check
-# and assemble say of a damaged piece and what piecetool says of work it cannot do, then
-# assembles the pieces again with piecetool under Wine and checks that every file came
-# back byte for byte.
+# and assemble say of a damaged piece and what piecetool says of work it cannot do,
+# rebuilds a lost piece from recovery data, then assembles the pieces again with piecetool
+# under Wine and checks that every file came back byte for byte.
 #   bash tools/demo.sh [win32|win64]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -54,7 +54,8 @@ piecetool check "$work/pieces"
 # A damaged copy of one set: check names the piece, and assemble joins nothing.
 mkdir -p "$work/damaged" "$work/elsewhere"
 cp "$work/pieces"/movie.* "$work/damaged/"
-printf 'X' | dd of="$work/damaged/movie.005002avi" bs=1 seek=1000 conv=notrunc status=none
+byte=$(od -An -tu1 -j 1000 -N1 "$work/damaged/movie.005002avi" | tr -d ' ')  # changed, whatever it was
+printf "$(printf '\\%03o' $((255 - byte)))" | dd of="$work/damaged/movie.005002avi" bs=1 seek=1000 conv=notrunc status=none
 piecetool check "$work/damaged" || true
 piecetool assemble "$work/damaged" "$work/elsewhere" --delete || true
 
@@ -66,6 +67,17 @@ head -c 3000 /dev/urandom >"$work/large/small.bin"
 piecetool divide "$work/large" "$work/cut" 1K || true
 cp "$work/pieces/movie.005001avi" "$work/pieces/movie.005003avi" "$work/partial/"
 piecetool assemble "$work/partial" "$work/elsewhere" || true
+
+# Recovery data: a set cut with --recovery loses a piece; check says the recovery data can
+# rebuild it, repair does, and the set joins again.
+mkdir -p "$work/kept" "$work/guarded" "$work/mended"
+head -c 2000000 /dev/urandom >"$work/kept/video.mkv"
+piecetool divide "$work/kept" "$work/guarded" "$piece" --recovery 30
+rm "$work/guarded/video.004002mkv"
+piecetool check "$work/guarded" || true
+piecetool repair "$work/guarded"
+piecetool assemble "$work/guarded" "$work/mended" --delete
+cmp -s "$work/kept/video.mkv" "$work/mended/video.mkv" || { echo "DIFFERS: video.mkv, repaired and joined"; exit 1; }
 
 piecetool assemble "$work/pieces" "$work/restored" --delete --verbose
 
@@ -80,5 +92,6 @@ for original in "$work/original"/*; do
 done
 [[ -z $(ls "$work/pieces") ]] || { bad=1; echo "pieces left over: $(ls "$work/pieces")"; }
 
-echo "Report: $restored file(s) divided and assembled back byte for byte, $kept small file(s) left in place, no piece left over."
+echo "Report: $restored file(s) divided and assembled back byte for byte, $kept small file(s) left in place, no piece left over;"
+echo "        video.mkv lost a piece, which its recovery data rebuilt, and joined back byte for byte."
 ((bad == 0)) || { echo "FAILED: see above"; exit 1; }

@@ -19,24 +19,73 @@ UniqueFile openForReading(const Path& path, DWORD extraAccess) noexcept {
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+// The entry at path itself, where it is a link: Windows opens the link so, Wine what it
+// points at (which the file read holds with no sharing already, so the open fails).
+UniqueFile openTheLink(const Path& path) noexcept {
+  return UniqueFile(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kNoSharing, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+bool isLink(RawHandle handle) noexcept {
+  FILE_BASIC_INFO basic;
+  return GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+         (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The size of what handle holds, or EFOpenError when it is no disk file.
+Result<std::uint64_t> diskFileSize(RawHandle handle) noexcept {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return FailureKind::FOpenError;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return lastFailure(FailureKind::FOpenError);
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 }  // namespace
 
-HeldInput::HeldInput(UniqueFile file, std::uint64_t size, bool deletable) noexcept
-    : file_(std::move(file)), size_(size), deletable_(deletable) {}
+HeldInput::HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink) noexcept
+    : file_(std::move(file)), link_(std::move(link)), size_(size), deletable_(deletable), throughALink_(throughALink) {}
 
-Result<HeldInput> HeldInput::open(const Path& path, bool forDeletion) noexcept {
+Result<HeldInput> HeldInput::open(const Path& path) noexcept {
   if (!path.usable()) return FailureKind::FOpenError;
-  bool deletable = forDeletion;
-  UniqueFile file = openForReading(path, forDeletion ? DELETE | FILE_WRITE_ATTRIBUTES : 0);
-  if (!file && forDeletion && GetLastError() == ERROR_ACCESS_DENIED) {
+  UniqueFile file = openForReading(path, 0);
+  if (!file) return lastFailure(FailureKind::FOpenError);
+  auto size = diskFileSize(file.get());
+  if (!size) return size.status().failure();
+  return HeldInput(std::move(file), UniqueFile(), *size, false, false);
+}
+
+Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& directory, TextView name) noexcept {
+  if (!path.usable()) return FailureKind::FOpenError;
+  bool deletable = true;
+  UniqueFile file = openForReading(path, DELETE | FILE_WRITE_ATTRIBUTES);
+  if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
     deletable = false;
     file = openForReading(path, 0);
   }
   if (!file) return lastFailure(FailureKind::FOpenError);
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return FailureKind::FOpenError;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) return lastFailure(FailureKind::FOpenError);
-  return HeldInput(std::move(file), static_cast<std::uint64_t>(size.QuadPart), deletable);
+  auto size = diskFileSize(file.get());
+  if (!size) return size.status().failure();
+
+  UniqueFile link;
+  bool throughALink = false;
+  if (deletable) {
+    auto read = directory.holds(file.get(), name);
+    if (!read) return read.status().failure();
+    throughALink = *read != Belonging::Yes;
+    if (throughALink) {
+      // Read through a link (or a look-alike in the entry's place): only the entry itself
+      // may go, and only where it can be held as the link it is.
+      deletable = false;
+      link = openTheLink(path);
+      if (link && isLink(link.get())) {
+        auto linked = directory.holds(link.get(), name);
+        if (!linked) return linked.status().failure();
+        deletable = *linked == Belonging::Yes;
+      }
+      if (!deletable) link.reset();
+    }
+  }
+  return HeldInput(std::move(file), std::move(link), *size, deletable, throughALink);
 }
 
 Status HeldInput::read(void* buffer, std::size_t length) noexcept {
@@ -58,19 +107,21 @@ Status HeldInput::remove() noexcept {
   if (!GetFileSizeEx(file_.get(), &size)) return lastFailure(FailureKind::InOutError);
   if (static_cast<std::uint64_t>(size.QuadPart) != size_) return FailureKind::InOutError;
 
+  const RawHandle entry = link_ ? link_.get() : file_.get();
   FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandleEx(file_.get(), FileBasicInfo, &basic, sizeof basic))
+  if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic))
     return lastFailure(FailureKind::InOutError);
   if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     FILE_BASIC_INFO cleared{};  // times of 0 are left as they are
     cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &cleared, sizeof cleared))
+    if (!SetFileInformationByHandle(entry, FileBasicInfo, &cleared, sizeof cleared))
       return lastFailure(FailureKind::InOutError);
   }
 
-  if (!markForDeletion(file_.get())) return lastFailure(FailureKind::InOutError);
-  // Nobody else holds the file, so it goes when this, the only handle, is closed.
-  if (!file_.reset()) return FailureKind::InOutError;
+  if (!markForDeletion(entry)) return lastFailure(FailureKind::InOutError);
+  // Nobody else holds the entry, so it goes when this, the only handle, is closed.
+  const bool closed = link_.reset();
+  if (!file_.reset() || !closed) return FailureKind::InOutError;
   return Status();
 }
 

@@ -6,8 +6,8 @@
 
 #include "base/list.h"
 #include "fs/attributes.h"
-#include "fs/final_path.h"
 #include "fs/handle.h"
+#include "fs/mark.h"
 #include "fs/temporary_name.h"
 
 namespace piecefile::fs {
@@ -27,20 +27,25 @@ bool deleteThrough(UniqueFile& file) noexcept {
   return file.reset() && marked;
 }
 
-// Whether the entry held by handle is the one a listing showed at expected (its final
-// path): the same kind, no link, marked where a mark is asked for, and at exactly that
-// path. Under Wine a link is opened as what it points at, and the open of a name that has
-// just gone may fall back to another letter case; either shows as another final path. A
-// look that fails proves nothing.
-Result<bool> isTheListedEntry(RawHandle handle, TextView expected, bool isDirectory, bool marked) noexcept {
+// Whether the entry held by handle is directory's entry name as the listing showed it: the
+// same kind, no link, marked where a mark is asked for, and told to be that entry by where
+// it is (a directory also by the listing, which no renaming of drives fools). Under Wine a
+// link is opened as what it points at, and the open of a name that has just gone may fall
+// back to another letter case; either is told apart. A look that fails proves nothing.
+Result<bool> isTheListedEntry(RawHandle handle, OpenDirectory& directory, TextView name, bool isDirectory,
+                              bool marked) noexcept {
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
   if ((basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
   if (((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isDirectory) return false;
-  if (marked && !carriesOurMark(basic.FileAttributes)) return false;
-  auto final = finalPathOf(handle);
-  if (!final) return final.status().failure();
-  return !final->empty() && final->view() == expected;
+  if (marked && !carriesOurMarkNow(handle)) return false;
+  auto where = directory.holds(handle, name);
+  if (!where) return where.status().failure();
+  if (*where == Belonging::Yes) return true;
+  if (!isDirectory) return false;
+  auto listed = directory.listsDirectory(handle, name);
+  if (!listed) return listed.status().failure();
+  return *listed == Belonging::Yes;
 }
 
 bool isDotEntry(TextView name) noexcept { return name == L"." || name == L".."; }
@@ -85,25 +90,24 @@ Result<bool> onlyTemporaryFiles(RawHandle handle, List<Text>& names) noexcept {
   return ours && ended;
 }
 
-// The temporary files in a scratch directory held as held (at path, its final path being
-// where), each taken over and proven to be the file listed; nothing is deleted yet, so
-// that the directory is emptied only when all of them can go. False when one cannot.
-Result<bool> takeOverContents(RawHandle held, const Path& path, TextView where, List<UniqueFile>& files) noexcept {
+// The temporary files in a scratch directory held as held (at path), each taken over and
+// proven to be the file listed; nothing is deleted yet, so that the directory is emptied
+// only when all of them can go. False when one cannot.
+Result<bool> takeOverContents(RawHandle held, const Path& path, List<UniqueFile>& files) noexcept {
   List<Text> names;
   auto ours = onlyTemporaryFiles(held, names);
   if (!ours || !*ours) return ours;
   auto scratch = Directory::verbatim(path.text());
   if (!scratch) return scratch.status().failure();
   if (!files.reserve(names.size())) return FailureKind::OutOfMemory;
+  OpenDirectory inside = OpenDirectory::borrowing(held);
   for (const Text& name : names) {
     auto filePath = Path::of(*scratch, name);
     if (!filePath) return filePath.status().failure();
-    auto expected = finalPathInside(where, name);
-    if (!expected) return expected.status().failure();
     UniqueFile file = takeOver(*filePath, false);
     if (!file) return false;  // held after all: it stays
     // Ours by where they are: temporaries in a scratch directory carry no mark of their own.
-    auto proven = isTheListedEntry(file.get(), *expected, false, false);
+    auto proven = isTheListedEntry(file.get(), inside, name, false, false);
     if (!proven || !*proven) return proven;
     (void)files.push(std::move(file));
   }
@@ -116,47 +120,32 @@ bool isLeftoverName(TextView name, bool isDirectory) noexcept {
   return isTemporaryName(name, isDirectory ? TemporaryNames::Kind::ScratchDirectory : TemporaryNames::Kind::File);
 }
 
-bool mayBeLeftover(TextView name, std::uint32_t attributes) noexcept {
-  return carriesOurMark(attributes) && (attributes & kReparsePoint) == 0 &&
-         isLeftoverName(name, (attributes & kDirectory) != 0);
+bool mayBeLeftover(const DirectoryEntry& entry) noexcept {
+  return carriesOurMark(entry.attributes, entry.times) && (entry.attributes & kReparsePoint) == 0 &&
+         isLeftoverName(entry.name, (entry.attributes & kDirectory) != 0);
 }
 
-Result<TextView> Reclaimer::where() noexcept {
-  if (!looked_) {
-    looked_ = true;
-    auto final = finalPathOf(*directory_);
-    if (!final) return final.status().failure();
-    where_ = std::move(*final);
-  }
-  return where_.view();
-}
-
-Status Reclaimer::reclaim(TextView name, std::uint32_t attributes) noexcept {
-  if (!mayBeLeftover(name, attributes)) return Status();
-  const bool isDirectory = (attributes & kDirectory) != 0;
-  auto where = this->where();
-  if (!where) return where.status();
-  if (where->empty()) return Status();
-  auto path = Path::of(*directory_, name);
+Status Reclaimer::reclaim(const DirectoryEntry& entry) noexcept {
+  if (!mayBeLeftover(entry)) return Status();
+  const bool isDirectory = (entry.attributes & kDirectory) != 0;
+  auto path = Path::of(*directory_, entry.name);
   if (!path) return path.status();
   if (!path->usable() || path->isDevice()) return Status();
-  auto expected = finalPathInside(*where, name);
-  if (!expected) return expected.status();
 
-  UniqueFile entry = takeOver(*path, isDirectory);
-  if (!entry) return Status();
-  auto proven = isTheListedEntry(entry.get(), *expected, isDirectory, true);
+  UniqueFile held = takeOver(*path, isDirectory);
+  if (!held) return Status();
+  auto proven = isTheListedEntry(held.get(), *open_, entry.name, isDirectory, true);
   if (!proven) return proven.status();
   if (!*proven) return Status();
   if (isDirectory) {
     List<UniqueFile> files;
-    auto emptied = takeOverContents(entry.get(), *path, *expected, files);
+    auto emptied = takeOverContents(held.get(), *path, files);
     if (!emptied) return emptied.status();
     if (!*emptied) return Status();
     for (UniqueFile& file : files)
       if (!deleteThrough(file)) return Status();  // the directory stays for a later call
   }
-  (void)deleteThrough(entry);
+  (void)deleteThrough(held);
   return Status();
 }
 

@@ -3,6 +3,8 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "fs/listing.h"
+#include "fs/open_directory.h"
 #include "fs/path.h"
 
 namespace piecefile::fs {
@@ -10,21 +12,21 @@ namespace piecefile::fs {
 // What a call leaves in a destination when it ends without cleaning up (killed, or the
 // machine stopped): its scratch directory with a temporary output in it, or a temporary
 // output made in the destination itself. Both are named exactly as TemporaryNames makes
-// names (fs/temporary_name.h) and carry the library's mark (fs/attributes.h); the
-// temporaries inside a scratch directory are ours by where they are.
+// names (fs/temporary_name.h) and carry the library's mark (fs/mark.h); the temporaries
+// inside a scratch directory are ours by where they are.
 
 // Whether an entry of that name and kind is named as the library names a temporary file
 // (a file) or a scratch directory (a directory).
 bool isLeftoverName(TextView name, bool isDirectory) noexcept;
 
-// Whether an entry, as a listing shows it (name and attributes), may be a leftover: named
-// as ours, carrying our mark, and no link. Only such entries are ever looked at further.
-bool mayBeLeftover(TextView name, std::uint32_t attributes) noexcept;
+// Whether an entry, as a listing shows it, may be a leftover: named as ours, carrying our
+// mark, and no link. Only such entries are ever looked at further.
+bool mayBeLeftover(const DirectoryEntry& entry) noexcept;
 
 // Reclaims the leftovers of one directory as its listing meets them. A name and a mark
 // are no proof on their own: an entry is deleted only through a handle that holds it
 // with no sharing and shows, through that same handle, that it is the very entry listed
-// (its final path is the listed name in this directory, exactly, so neither a link nor a
+// (this directory's entry of exactly that name, so neither a link's target nor a
 // look-alike in another letter case), of the kind listed, no link, and marked; a scratch
 // directory only when it holds nothing but temporary files, each proven the same way. A
 // running call holds its scratch directory and its temporary file from the moment they are
@@ -33,19 +35,14 @@ bool mayBeLeftover(TextView name, std::uint32_t attributes) noexcept;
 // reported.
 class Reclaimer {
  public:
-  // directory must outlive the Reclaimer.
-  explicit Reclaimer(const Directory& directory) noexcept : directory_(&directory) {}
+  // directory and open (the same directory, open for the call) must outlive the Reclaimer.
+  Reclaimer(const Directory& directory, OpenDirectory& open) noexcept : directory_(&directory), open_(&open) {}
 
-  Status reclaim(TextView name, std::uint32_t attributes) noexcept;
+  Status reclaim(const DirectoryEntry& entry) noexcept;
 
  private:
-  // The directory's own final path, looked up on the first entry that may be a leftover;
-  // empty when it cannot be known (and then nothing is reclaimed).
-  Result<TextView> where() noexcept;
-
   const Directory* directory_;
-  Text where_;
-  bool looked_ = false;
+  OpenDirectory* open_;
 };
 
 // Whether the entry is in use now: held by a call that is still running.

@@ -48,8 +48,9 @@ bool DirectoryListing::next(DirectoryEntry& entry) noexcept {
   entry.name = TextView(data.cFileName);
   entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   entry.attributes = data.dwFileAttributes;
-  entry.lastWrite = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                    data.ftLastWriteTime.dwLowDateTime;
+  auto ticks = [](const FILETIME& time) { return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
+  entry.lastWrite = ticks(data.ftLastWriteTime);
+  entry.times = {ticks(data.ftCreationTime), ticks(data.ftLastAccessTime)};
   state_->current ^= 1;
   state_->pending = FindNextFileW(find_.get(), &state_->data[state_->current]) != 0;
   if (!state_->pending) {

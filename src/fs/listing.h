@@ -4,6 +4,7 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "fs/handle.h"
+#include "fs/mark.h"
 #include "fs/path.h"
 
 namespace piecefile::fs {
@@ -13,6 +14,7 @@ struct DirectoryEntry {
   std::uint64_t size = 0;
   std::uint32_t attributes = 0;  // see fs/attributes.h
   std::uint64_t lastWrite = 0;   // FILETIME ticks: with the size, tells a rewritten file from the one before
+  EntryTimes times;              // its creation and last access, where the library's mark may be
 };
 
 // One pass over the entries a pattern matches, in the order the file system gives them,

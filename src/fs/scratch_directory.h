@@ -1,9 +1,9 @@
 #pragma once
-#include <cstdint>
 #include <utility>
 
 #include "base/failure.h"
 #include "fs/handle.h"
+#include "fs/open_directory.h"
 #include "fs/path.h"
 
 namespace piecefile::fs {
@@ -14,57 +14,43 @@ namespace piecefile::fs {
 // search of the whole directory (to match it regardless of case), so making the
 // temporaries in an almost empty directory saves a search of the destination per output.
 //
-// It is held open, without delete sharing, from just after it is made until it is
-// removed: while its call runs, nobody can remove or rename it, and a later call that
-// finds it cannot take it for a leftover (see fs/leftovers.h). It carries the library's
-// mark (fs/attributes.h), set through the handle that holds it: what a stopped call leaves
-// is told from a directory of the same name that somebody else made by that mark.
+// It is held from just after it is made until it is removed, through one handle that may
+// delete it and shares no deletion: while its call runs, nobody can remove or rename it,
+// and a later call that finds it cannot take it for a leftover (see fs/leftovers.h). Once
+// told to be the directory made, it carries the library's mark (fs/mark.h), set through
+// that handle: what a stopped call leaves is told from a directory of the same name that
+// somebody else made by that mark. It is removed through the same handle, so what goes is
+// the very directory made, wherever it is named from.
 class ScratchDirectory {
  public:
-  // EFCreateError when no directory can be made in parent.
-  static Result<ScratchDirectory> create(const Directory& parent) noexcept;
+  // A directory made in parent (open for the call as open) and told, through the handle
+  // that holds it, to be parent's entry of the name it was made under. Where it cannot be
+  // used (none can be made, it cannot be held, or something else stands in its place: a
+  // link put there, a look-alike), EFCreateError: the call makes its temporaries in the
+  // destination itself, and makes no second directory. What was made and cannot be used
+  // is removed through its handle when it is empty and nothing shows it to be anything but
+  // the one made; what is shown to be something else is left as it is.
+  static Result<ScratchDirectory> create(const Directory& parent, OpenDirectory& open) noexcept;
   ~ScratchDirectory() { remove(); }
   ScratchDirectory(ScratchDirectory&& other) noexcept
-      : directory_(std::move(other.directory_)),
-        parent_(std::move(other.parent_)),
-        holder_(std::move(other.holder_)),
-        identity_(std::move(other.identity_)) {}
+      : directory_(std::move(other.directory_)), holder_(std::move(other.holder_)) {}
   ScratchDirectory& operator=(ScratchDirectory&&) = delete;
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const Directory& directory() const noexcept { return directory_; }
 
-  // Which directory it is: its file index, whether it kept the mark, and where it is (its
-  // name inside the parent held, expected its final path), all told again through the
-  // handle that removes it. (Not the volume's serial number: Wine tells that by the drive
-  // letter a path is named by, which may change during a call.)
-  struct Identity {
-    std::uint64_t index = 0;
-    bool marked = false;
-    Text name;
-    Text expected;
-    Text room;  // as long as expected: a final path told without taking memory
-  };
-
-  // Removes the directory, which by then is empty, through a handle that shows it is still
-  // the one this call made (never by its name alone). Another program looking into it (a
-  // listing under Wine, a virus scanner) can keep it for a moment, so it is tried again
-  // briefly; one that still stays is left for a later call to reclaim. Either way the
-  // call's work is done, so this is never a failure.
+  // Removes the directory, by then empty, through the handle that holds it. One that
+  // still holds something (a file somebody else put there) stays, marked, for a later call
+  // to judge. Either way the call's work is done, so this is never a failure.
   void remove() noexcept;
 
  private:
-  ScratchDirectory(Directory directory, UniqueFile parent, UniqueFile holder, Identity identity) noexcept
-      : directory_(std::move(directory)),
-        parent_(std::move(parent)),
-        holder_(std::move(holder)),
-        identity_(std::move(identity)) {}
+  ScratchDirectory(Directory directory, UniqueFile holder) noexcept
+      : directory_(std::move(directory)), holder_(std::move(holder)) {}
 
   Directory directory_;
-  UniqueFile parent_;  // the destination, looked at: where this directory must still be
-  UniqueFile holder_;  // closed once removed
-  Identity identity_;
+  UniqueFile holder_;
 };
 
 }  // namespace piecefile::fs

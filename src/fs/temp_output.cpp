@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "fs/attributes.h"
 #include "fs/last_error.h"
+#include "fs/mark.h"
 #include "fs/temporary_name.h"
 
 namespace piecefile::fs {
@@ -35,15 +35,19 @@ Result<TempOutput> TempOutput::createIn(const ScratchDirectory& scratch) noexcep
 
 Result<TempOutput> TempOutput::createMarked(const Directory& directory, bool marked) noexcept {
   TemporaryNames names(TemporaryNames::Kind::File);
-  // The mark is set as the file is made, so that no moment passes without it.
-  const DWORD attributes = marked ? kOurMark : FILE_ATTRIBUTE_NORMAL;
+  // The mark's attributes come with the file, its times the moment after: a call stopped
+  // in between leaves a file that is never reclaimed, which costs room, never a file.
+  const DWORD attributes = marked ? markAttributes() : FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 64; ++attempt) {
     auto path = Path::of(directory, names.next());
     if (!path) return path.status().failure();
     if (!path->usable() || path->isDevice()) return FailureKind::FCreateError;
     UniqueFile file(CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file) return TempOutput(std::move(file), marked);
+    if (file) {
+      if (marked) (void)markAsOurs(file.get(), attributes);
+      return TempOutput(std::move(file), marked);
+    }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return lastFailure(FailureKind::FCreateError);
   }
@@ -73,25 +77,12 @@ Status TempOutput::write(const void* data, std::size_t length) noexcept {
 }
 
 Status TempOutput::complete(bool durable) noexcept {
-  // The flush first: a call stopped during it leaves a temporary that still carries the
-  // mark, which a later call reclaims.
   if (durable && !FlushFileBuffers(file_.get())) return lastFailure(FailureKind::WriteError);
-  if (marked_) {
-    // What a new file has; times of 0 stay as they are.
-    FILE_BASIC_INFO plain{};
-    plain.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-    if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &plain, sizeof plain))
-      return lastFailure(FailureKind::FCreateError);
-    marked_ = false;
-  }
   return Status();
 }
 
 Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace) noexcept {
-  // A file that still carries the mark must never take a name: a later call would take it
-  // for a leftover.
-  if (marked_ || !target.usable() || target.isDevice()) return FailureKind::FCreateError;
-
+  if (!target.usable() || target.isDevice()) return FailureKind::FCreateError;
   const TextView name = slice(target.text(), kLongPrefixLength);
   const std::size_t nameBytes = (kNativePrefix.size() + name.size()) * sizeof(wchar_t);
   const std::size_t infoBytes = sizeof(FILE_RENAME_INFO) + nameBytes;
@@ -102,11 +93,26 @@ Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace) 
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, kNativePrefix.data(), kNativePrefix.size() * sizeof(wchar_t));
   std::memcpy(info->FileName + kNativePrefix.size(), name.data(), name.size() * sizeof(wchar_t));
+
+  // A file that still carries the mark must never take a name: a later call would take it
+  // for a leftover. It loses the mark the moment before, so that a call stopped at any
+  // other moment leaves it marked.
+  const bool markedBefore = marked_;
+  if (marked_) {
+    if (!dropOurMark(file_.get())) {
+      const FailureKind failure = lastFailure(FailureKind::FCreateError);
+      std::free(info);
+      return failure;
+    }
+    marked_ = false;
+  }
   const bool renamed = SetFileInformationByHandle(file_.get(), FileRenameInfo, info, static_cast<DWORD>(infoBytes)) != 0;
   const DWORD error = GetLastError();
   const FailureKind failure = lastFailure(FailureKind::FCreateError);
   std::free(info);
   if (!renamed) {
+    // Still a temporary: marked again, and deleted when it is let go.
+    if (markedBefore) marked_ = markAsOurs(file_.get(), markAttributes());
     if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return Commit::NameTaken;
     return failure;
   }

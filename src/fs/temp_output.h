@@ -15,9 +15,10 @@ namespace piecefile::fs {
 // is never touched; if it dies uncommitted, it deletes its file through its own handle.
 class TempOutput {
  public:
-  // A temporary among other people's files: it carries the library's mark
-  // (fs/attributes.h) from the moment it is made until complete(), so that what a stopped
-  // call leaves there can be told from a file of the same name that somebody else made.
+  // A temporary among other people's files: it carries the library's mark (fs/mark.h)
+  // from the moment it is made until the moment it takes its name in commit(), so that
+  // what a stopped call leaves there can be told from a file of the same name that
+  // somebody else made.
   // EFCreateError when no file can be made in the directory.
   static Result<TempOutput> create(const Directory& directory) noexcept;
   // A temporary in a call's own scratch directory, ours by where it is: no mark.
@@ -32,19 +33,18 @@ class TempOutput {
   Status write(const void* data, std::size_t length) noexcept;
 
   // Once every byte is written: with durable makes the bytes reach the disk, for callers
-  // that delete the inputs once the output is in place, then drops the mark. EWriteError
-  // when the bytes may not all be stored; EFCreateError when the mark stays. The flush can
-  // take seconds, so this comes before the last look at the final name, never between that
-  // look and commit().
+  // that delete the inputs once the output is in place. EWriteError when the bytes may not
+  // all be stored. The flush can take seconds, so this comes before the last look at the
+  // final name, never between that look and commit().
   Status complete(bool durable) noexcept;
 
   enum class Commit : unsigned char { Done, NameTaken };
 
-  // Renames the file, through its handle, to target, at once. With replace, a file of that
-  // name is replaced; without, an existing file stays and the result is NameTaken.
-  // EFCreateError when the file cannot take that name (a device, a directory, a file
-  // another program holds open) or still carries the mark (complete() first); EWriteError
-  // when the file, in place, fails to close.
+  // Drops the mark and renames the file, through its handle, to target, at once. With
+  // replace, a file of that name is replaced; without, an existing file stays and the
+  // result is NameTaken (and the file keeps its mark meanwhile). EFCreateError when the
+  // file cannot take that name (a device, a directory, a file another program holds open)
+  // or the mark cannot be dropped; EWriteError when the file, in place, fails to close.
   Result<Commit> commit(const Path& target, bool replace) noexcept;
 
  private:

@@ -1,10 +1,12 @@
 #include "pieces/assemble.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/list.h"
 #include "fs/held_input.h"
+#include "fs/open_directory.h"
 #include "fs/path.h"
 #include "pieces/copy.h"
 #include "pieces/destination.h"
@@ -72,9 +74,12 @@ Result<List<std::size_t>> takeSet(const PieceName& piece, SourceNames& names) no
 
 // A piece to be deleted is held from its first read until it is deleted, so the whole
 // set is held open until the whole file is in place; a piece that stays is let go as
-// soon as it is copied.
-Status assembleSet(const fs::Directory& source, const SourceNames& names, const List<std::size_t>& set, Destination& destination,
-                   TextView outputName, bool deleteSources, CopyBuffer& buffer) noexcept {
+// soon as it is copied. sourceOpen is the source, open for the call, where the pieces are
+// to be deleted.
+Status assembleSet(const fs::Directory& source, fs::OpenDirectory* sourceOpen, const SourceNames& names,
+                   const List<std::size_t>& set, Destination& destination, TextView outputName,
+                   CopyBuffer& buffer) noexcept {
+  const bool deleteSources = sourceOpen != nullptr;
   List<fs::HeldInput> pieces;
   if (deleteSources && !pieces.reserve(set.size())) return FailureKind::OutOfMemory;
   const Status written =
@@ -82,7 +87,8 @@ Status assembleSet(const fs::Directory& source, const SourceNames& names, const 
         for (std::size_t position : set) {
           auto path = fs::Path::of(source, names[position]);
           if (!path) return path.status();
-          auto piece = fs::HeldInput::open(*path, deleteSources);
+          auto piece = deleteSources ? fs::HeldInput::openToDelete(*path, *sourceOpen, names[position])
+                                     : fs::HeldInput::open(*path);
           if (!piece) return piece.status();
           const Status copied = copyBytes(*piece, output, piece->size(), buffer);
           if (!copied) return copied;
@@ -111,6 +117,12 @@ Status assemble(const fs::Directory& source, const fs::Directory& destination, b
   if (!names) return names.status();
   auto buffer = CopyBuffer::make();
   if (!buffer) return buffer.status();
+  std::optional<fs::OpenDirectory> sourceOpen;  // what tells the inputs to delete from links' targets
+  if (deleteSources) {
+    auto opened = fs::OpenDirectory::open(source);
+    if (!opened) return opened.status();
+    sourceOpen.emplace(std::move(*opened));
+  }
 
   FailureRecord failures;
   for (std::size_t i = 0; i < names->size(); ++i) {
@@ -125,7 +137,8 @@ Status assemble(const fs::Directory& source, const fs::Directory& destination, b
     if (set->size() != static_cast<std::size_t>(piece->count)) continue;
     auto outputName = join({piece->stem, piece->tail});
     if (!outputName) return outputName.status();
-    const Status joined = assembleSet(source, *names, *set, *target, *outputName, deleteSources, *buffer);
+    const Status joined =
+        assembleSet(source, sourceOpen ? &*sourceOpen : nullptr, *names, *set, *target, *outputName, *buffer);
     if (joined.is(FailureKind::OutOfMemory)) return joined;
     failures.note(joined);
   }

@@ -22,8 +22,8 @@ bool mayBeReplaced(std::uint32_t attributes) noexcept {
 
 }  // namespace
 
-Destination::Destination(const fs::Directory& directory, List<Existing> existing) noexcept
-    : directory_(&directory), existing_(std::move(existing)) {}
+Destination::Destination(const fs::Directory& directory, fs::OpenDirectory open, List<Existing> existing) noexcept
+    : directory_(&directory), open_(std::move(open)), existing_(std::move(existing)) {}
 
 Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
   auto pattern = fs::Path::of(directory, L"*");
@@ -31,11 +31,13 @@ Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
   auto listing = fs::DirectoryListing::open(*pattern);
   if (!listing) return listing.status().failure();
 
+  auto open = fs::OpenDirectory::open(directory);
+  if (!open) return open.status().failure();
   List<Existing> existing;
-  fs::Reclaimer leftovers(directory);
+  fs::Reclaimer leftovers(directory, *open);
   fs::DirectoryEntry entry;
   while (listing->next(entry)) {
-    const Status reclaimed = leftovers.reclaim(entry.name, entry.attributes);
+    const Status reclaimed = leftovers.reclaim(entry);
     if (!reclaimed) return reclaimed.failure();
     Existing name{Text(), mayBeReplaced(entry.attributes), false};
     if (!name.name.append(entry.name) || !existing.push(std::move(name))) return FailureKind::OutOfMemory;
@@ -45,7 +47,7 @@ Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
   std::sort(existing.begin(), existing.end(), [](const Existing& a, const Existing& b) {
     return fs::compareIgnoringCase(a.name, b.name) < 0;
   });
-  return Destination(directory, std::move(existing));
+  return Destination(directory, std::move(*open), std::move(existing));
 }
 
 Result<Destination::Target> Destination::target(TextView name) const noexcept {
@@ -69,7 +71,7 @@ Result<Destination::Target> Destination::target(TextView name) const noexcept {
 
 Result<fs::TempOutput> Destination::createOutput() noexcept {
   if (!scratch_ && !withoutScratch_) {
-    auto scratch = fs::ScratchDirectory::create(*directory_);
+    auto scratch = fs::ScratchDirectory::create(*directory_, open_);
     if (scratch) scratch_.emplace(std::move(*scratch));
     else if (scratch.status().is(FailureKind::OutOfMemory)) return FailureKind::OutOfMemory;
     else withoutScratch_ = true;

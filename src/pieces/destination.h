@@ -5,6 +5,7 @@
 #include "base/failure.h"
 #include "base/list.h"
 #include "base/text.h"
+#include "fs/open_directory.h"
 #include "fs/path.h"
 #include "fs/scratch_directory.h"
 #include "fs/temp_output.h"
@@ -53,13 +54,14 @@ class Destination {
     bool listed;
   };
 
-  Destination(const fs::Directory& directory, List<Existing> existing) noexcept;
+  Destination(const fs::Directory& directory, fs::OpenDirectory open, List<Existing> existing) noexcept;
   Result<Target> target(TextView name) const noexcept;
   Result<fs::TempOutput> createOutput() noexcept;
   Status putInPlace(fs::TempOutput& output, const Target& target) const noexcept;
   Status remember(const Target& target) noexcept;
 
   const fs::Directory* directory_;
+  fs::OpenDirectory open_;  // the destination itself, for as long as the call runs
   List<Existing> existing_;  // sorted by name, letter case ignored
   std::optional<fs::ScratchDirectory> scratch_;
   bool withoutScratch_ = false;  // no directory could be made: temporaries go in the destination

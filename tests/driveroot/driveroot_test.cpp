@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <cwchar>
 #include <memory>
 
 #include "driveroot/scratch_drive.h"
 #include "support/files.h"
 #include "support/inside_call.h"
+#include "support/leftover.h"
 #include "support/library.h"
 #include "support/pieces.h"
 #include "support/platform.h"
+#include "support/wide_files.h"
 
 namespace testing_support {
 namespace {
@@ -76,7 +79,7 @@ TEST_F(DriveRoot, ARootTakesPiecesAndJoinedFiles) {
 // a root is still told from somebody else's file there, and reclaimed.
 TEST_F(DriveRoot, WhatAStoppedCallLeftAtARootIsReclaimedThere) {
   writeFile(root() + "pf1_1.tmp", patternBytes(7, 10));
-  setAttributes(root() + "pf1_1.tmp", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  markAsLeftover(root() + "pf1_1.tmp");
   const Bytes theirs = patternBytes(8, 10);
   writeFile(root() + "pf1_2.tmp", theirs);
   TestDir empty;
@@ -85,77 +88,99 @@ TEST_F(DriveRoot, WhatAStoppedCallLeftAtARootIsReclaimedThere) {
   EXPECT_TRUE(readFile(root() + "pf1_2.tmp") == theirs);
 }
 
-// The final path Windows gives for a directory, "" when it cannot be told.
-std::string finalPathOf(const std::string& directory) {
-  HANDLE handle = CreateFileA(directory.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return "";
-  char path[1024];
-  const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED);
-  CloseHandle(handle);
-  return length > 0 && length < sizeof path ? std::string(path, length) : "";
-}
-
 // Whether this program names the drive's directory by the drive's own letter.
-bool knows(const ScratchDrive& drive) { return finalPathOf(drive.root()).find(drive.root()) != std::string::npos; }
+bool knows(const ScratchDrive& drive) { return namesByItsLetter(drive); }
 
-void untilTheNextSecond() {
+// Waits until this program names the drive's directory by its letter: Wine notices a
+// drive mapped since it last looked once the second is over (by a clock of its own),
+// later on a loaded machine. False when it has not after half a minute.
+bool untilKnown(const ScratchDrive& drive) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10))
+    if (knows(drive)) return true;
+  return false;
+}
+
+// At the start of a second, once this program has looked where a directory is: Wine reads
+// the drive links again at the first look of a second, and not again within it.
+void atTheStartOfASecond(const std::string& somewhere) {
   for (const std::time_t now = std::time(nullptr); std::time(nullptr) == now;) Sleep(5);
+  HANDLE handle = CreateFileA(somewhere.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  wchar_t path[MAX_PATH];
+  if (handle != INVALID_HANDLE_VALUE) (void)GetFinalPathNameByHandleW(handle, path, MAX_PATH, FILE_NAME_NORMALIZED);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
-// Wine tells a program of the drive letters mapped since it last looked only once the
-// second is over: until then its directories are named by the path through C:, from then
-// on by the new letter. A drive mapped at the start of a second, once this program has
-// looked, is one it does not know of yet.
-std::unique_ptr<ScratchDrive> aDriveNotYetKnown(const std::string& somewhere) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    untilTheNextSecond();
-    (void)finalPathOf(somewhere);
-    auto drive = std::make_unique<ScratchDrive>();
-    if (!underWine() || !knows(*drive)) return drive;
-  }
-  return nullptr;
-}
-
-// A call that starts before its destination's drive letter is known and goes on after it
-// is still tells its scratch directory for the one it made, whether the letter becomes
-// known before the directory is held or while it is in use, and removes it. Where the
-// second was over before the call got there (a loaded machine), it is tried again.
-TEST(DriveMappedJustNow, TheScratchDirectoryIsStillTheCallsOwnAndGoes) {
+// A call that starts before a drive letter is known and goes on after it still tells what
+// it acts on for what it is: its scratch directory in a destination on that drive for the
+// one it made (and removes it), and a piece on that drive for the directory's own entry
+// (and deletes it). The letter becomes known between the call's look at where the
+// directory is and its look at the entry in it, or while the scratch directory is in use.
+// Each is brought about: the call waits, at that point, until this program knows the
+// letter. A drive is mapped at the start of a second, so that the call may get there
+// before the letter is known; where it does not (a loaded machine), it is tried again with
+// a new drive, for a minute at most.
+TEST(DriveMappedJustNow, WhatACallActsOnIsStillWhatItWas) {
+  enum class At { LookAtTheDirectory, FirstOutputInside };
   struct Case {
-    const char* when;
-    bool inside;  // the first open inside the scratch directory, or the open that holds it
+    const char* what;
+    bool piecesOnTheDrive;  // an assembly from the drive, or a cut into it
+    At at;
   };
-  for (const Case& c : {Case{"before it is held", false}, Case{"while it is in use", true}}) {
-    SCOPED_TRACE(c.when);
+  for (const Case& c : {Case{"a scratch directory, renamed before it is held", false, At::LookAtTheDirectory},
+                        Case{"a scratch directory, renamed while it is in use", false, At::FirstOutputInside},
+                        Case{"a piece to delete, renamed before it is held", true, At::LookAtTheDirectory}}) {
+    SCOPED_TRACE(c.what);
     bool broughtAbout = false;
-    for (int attempt = 0; attempt < 5 && !broughtAbout; ++attempt) {
-      TestDir source;
+    for (const DWORD start = GetTickCount(); !broughtAbout && GetTickCount() - start < 60000;) {
+      TestDir source, joined;
       const Bytes bytes = patternBytes(9, 25);
       writeFile(source / "m.bin", bytes);
-      auto drive = aDriveNotYetKnown(source.path());
-      ASSERT_TRUE(drive) << "no drive letter stayed unknown to this program for a moment";
-      bool waited = false, unknownThen = false;
+      atTheStartOfASecond(source.path());
+      auto drive = std::make_unique<ScratchDrive>();
+      if (c.piecesOnTheDrive) {
+        ASSERT_EQ(library().divide(source.path(), drive->directory(), 10, 1), "");
+      }
+      bool acted = false, unknownThen = false, knownAfter = false;
+      auto act = [&] {
+        if (acted) return;
+        acted = true;
+        unknownThen = !underWine() || !knows(*drive);
+        knownAfter = !underWine() || !unknownThen || untilKnown(*drive);
+      };
+      // The drive's directory as the call tells it, through C: while the letter is unknown.
+      const std::wstring throughC = widen(drive->directory().substr(0, drive->directory().size() - 1));
+      AtImport<decltype(&GetFinalPathNameByHandleW)> atTheLook(
+          "GetFinalPathNameByHandleW", When::After, [&](HANDLE, LPWSTR told, DWORD room, DWORD) {
+            if (c.at != At::LookAtTheDirectory || told == nullptr) return;
+            if (std::wstring(told, wcsnlen(told, room)) == L"\\\\?\\" + throughC) act();
+          });
       AtImport<decltype(&CreateFileW)> atTheOpen("CreateFileW", When::Before, [&](LPCWSTR name, auto...) {
         const std::wstring path(name);
         const auto scratch = path.find(L"\\pfs");
-        if (waited || scratch == std::wstring::npos) return;
-        if ((path.find(L'\\', scratch + 1) != std::wstring::npos) != c.inside) return;
-        waited = true;
-        unknownThen = !underWine() || !knows(*drive);  // looking refreshes nothing within the second
-        untilTheNextSecond();
+        if (c.at == At::FirstOutputInside && scratch != std::wstring::npos &&
+            path.find(L'\\', scratch + 1) != std::wstring::npos)
+          act();
       });
-      ASSERT_EQ(library().divide(source.path(), drive->root(), 10, 1), "");
-      ASSERT_TRUE(waited);
-      if (underWine()) {
-        EXPECT_TRUE(knows(*drive)) << "the letter is known by now";
+      if (c.piecesOnTheDrive) {
+        ASSERT_EQ(library().assemble(drive->root(), joined.path(), 1), "");
+        expectExactly(joined.path(), {"m.bin"});
+        EXPECT_TRUE(readFile(joined / "m.bin") == bytes);
+        expectExactly(drive->root(), {});
+      } else {
+        ASSERT_EQ(library().divide(source.path(), drive->root(), 10, 1), "");
+        expectPieces(drive->root(), pieceNames("m.", "bin", 3), bytes, 10);
+        expectExactly(drive->root(), pieceNames("m.", "bin", 3));
+        for (const std::string& name : listNames(drive->root())) DeleteFileA((drive->root() + name).c_str());
       }
-      expectPieces(drive->root(), pieceNames("m.", "bin", 3), bytes, 10);
-      expectExactly(drive->root(), pieceNames("m.", "bin", 3));
-      for (const std::string& name : listNames(drive->root())) DeleteFileA((drive->root() + name).c_str());
-      broughtAbout = unknownThen;
+      ASSERT_TRUE(acted || c.at != At::FirstOutputInside) << "the call made no output in its scratch directory";
+      // Never told through C: the letter was known before the call looked.
+      if (acted) {
+        ASSERT_TRUE(knownAfter) << "Wine did not name the drive by its letter within half a minute";
+      }
+      broughtAbout = acted && unknownThen;
     }
-    EXPECT_TRUE(broughtAbout) << "the letter was known each time before the call got there";
+    EXPECT_TRUE(broughtAbout) << "for a minute, the letter was known each time before the call got there";
   }
 }
 

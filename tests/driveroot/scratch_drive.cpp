@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <ctime>
 #include <stdexcept>
 
 #include "support/platform.h"
@@ -23,7 +22,22 @@ std::string freeLetters() {
   return letters;
 }
 
+// The final path Windows gives for a directory, "" when it cannot be told.
+std::string finalPathOf(const std::string& directory) {
+  HANDLE handle = CreateFileA(directory.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  char path[1024];
+  const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  return length > 0 && length < sizeof path ? std::string(path, length) : "";
+}
+
 }  // namespace
+
+bool namesByItsLetter(const ScratchDrive& drive) {
+  return finalPathOf(drive.directory()).find(drive.root()) != std::string::npos;
+}
 
 ScratchDrive::ScratchDrive() : directory_(std::make_unique<TestDir>()) {
   if (underWine()) {
@@ -61,14 +75,12 @@ void ScratchDrive::take(char letter) {
 ScratchDrive::~ScratchDrive() {
   if (!link_.empty()) {
     runUnix("rm -f '" + link_ + "'");
-    // Each Wine program reads the drive links again at most once a second and meanwhile
-    // knows a drive by the file index of the directory it shows. Were that directory
-    // removed now, a directory made in the same second by any program of the prefix could
-    // be given its index and be named as this drive's root there. It goes once the second
-    // is over, and a moment more: each program reads the second from a clock of its own,
-    // which may lag this one's by a tick.
-    for (const std::time_t unlinked = std::time(nullptr); std::time(nullptr) == unlinked;) Sleep(10);
-    Sleep(50);
+    // Each Wine program reads the drive links again at most once a second, and meanwhile
+    // knows a drive by the file index of the directory it shows: were that directory
+    // removed now, a directory made soon after could be given its index and be named as
+    // this drive's root. It goes once this program has let go of the letter (for half a
+    // minute at most).
+    for (const DWORD start = GetTickCount(); namesByItsLetter(*this) && GetTickCount() - start < 30000;) Sleep(10);
   } else {
     // The exact match removes this mapping only, never one of the same letter made since.
     DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, device_.c_str(),

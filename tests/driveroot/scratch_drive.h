@@ -19,6 +19,8 @@ class ScratchDrive {
 
   // "Q:\".
   const std::string& root() const { return root_; }
+  // The directory the drive shows, as a path that does not go through the drive.
+  const std::string& directory() const { return directory_->path(); }
 
  private:
   void take(char letter);
@@ -28,5 +30,9 @@ class ScratchDrive {
   std::wstring device_;  // "Q:"
   std::string link_;     // under Wine: the Linux path of the dosdevices link
 };
+
+// Whether this program names the drive's directory by the drive's letter: under Wine only
+// once it has noticed the mapping, which it does at most once a second.
+bool namesByItsLetter(const ScratchDrive& drive);
 
 }  // namespace testing_support

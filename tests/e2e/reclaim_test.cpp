@@ -11,6 +11,7 @@
 
 #include "import_patch.h"
 #include "support/files.h"
+#include "support/leftover.h"
 #include "support/library.h"
 #include "support/pieces.h"
 #include "support/platform.h"
@@ -20,9 +21,11 @@
 namespace testing_support {
 namespace {
 
+// The attributes of the mark, which every temporary of the library's carries from its
+// first moment; the rest of the mark is its times (fs/mark.h).
 constexpr DWORD kMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-void mark(const std::string& path) { setAttributes(path, kMark); }
+void mark(const std::string& path) { markAsLeftover(path); }
 
 // The two calls that list a destination, each into directory: a cut of a small file, and
 // a join of a small set, from sources of their own. Each must succeed.
@@ -47,7 +50,10 @@ std::vector<Name> with(std::vector<Name> names, const std::vector<Name>& more) {
 // Pieces whose output Win32 names like a temporary ("pf1_2.tmp." is "pf1_2.tmp", a trailing
 // blank goes too) are not joined there: an older release, which reclaims by name alone,
 // would delete the output. Given in the \\?\ form, the destination takes the name as it
-// stands, which no leftover has: there the set is joined, and stays.
+// stands, which no leftover has: there the set is joined, and stays. (Wine names a file
+// without its trailing dots and blanks wherever it says where a file is, so there a piece
+// of such a name cannot be told from what a link of that name would point at: it is kept,
+// and the call says so.)
 TEST(Reclaim, AnOutputIsJudgedByTheNameItWillHave) {
   for (const wchar_t* end : {L".", L" "}) {
     SCOPED_TRACE(utf8(std::wstring(L"ending in '") + end + L"'"));
@@ -64,18 +70,22 @@ TEST(Reclaim, AnOutputIsJudgedByTheNameItWillHave) {
 
     const std::wstring to = L"\\\\?\\" + widen(destination.path());
     const std::wstring joined = std::wstring(L"pf1_2.tmp") + end;
-    ASSERT_EQ(library().assemble("\\\\?\\" + source.path(), "\\\\?\\" + destination.path(), 1), "");
+    ASSERT_EQ(library().assemble("\\\\?\\" + source.path(), "\\\\?\\" + destination.path(), 1),
+              underWine() ? "Function ASSEMBLEFILE Error -> EInOutError" : "");
     callBothInto(destination.path());
     EXPECT_EQ(listNamesW(to), with<std::wstring>({joined}, {L"c.003001x", L"c.003002x", L"c.003003x", L"j.y"}));
     EXPECT_TRUE(readFileW(to + joined) == contents[0] + contents[1]);
-    EXPECT_EQ(listNamesW(from), std::vector<std::wstring>{});
+    const std::vector<std::wstring> kept =
+        underWine() ? std::vector<std::wstring>{pieces[0], pieces[1]} : std::vector<std::wstring>{};
+    EXPECT_EQ(listNamesW(from), kept);
   }
 }
 
 // Somebody else's files and directories under the names the library gives its
 // temporaries and scratch directories, without its mark (or with half of it), are never
-// deleted; leftovers of releases before the mark look the same and stay too. What a
-// stopped call left, marked, goes.
+// deleted, hidden and system ones included: a backup restores a file so, and a copy with
+// its attributes makes it so. Leftovers of releases before the mark look the same and stay
+// too. What a stopped call left, marked, goes.
 TEST(Reclaim, OnlyWhatCarriesTheMarkIsReclaimed) {
   TestDir destination;
   const Bytes mine = patternBytes(3, 100);
@@ -91,6 +101,14 @@ TEST(Reclaim, OnlyWhatCarriesTheMarkIsReclaimed) {
   ASSERT_TRUE(CreateDirectoryA((destination / "pfs0_2.tmp").c_str(), nullptr));
   writeFile(destination / "pfs0_2.tmp\\pf2_1.tmp", mine);
   setAttributes(destination / "pfs0_2.tmp", FILE_ATTRIBUTE_HIDDEN);
+  writeFile(destination / "pf0_3.tmp", mine);
+  setAttributes(destination / "pf0_3.tmp", kMark);
+  ASSERT_TRUE(CreateDirectoryA((destination / "pfs0_3.tmp").c_str(), nullptr));
+  setAttributes(destination / "pfs0_3.tmp", kMark);
+  ASSERT_TRUE(CreateDirectoryA((destination / "pfs0_4.tmp").c_str(), nullptr));
+  writeFile(destination / "pfs0_4.tmp\\pf4_1.tmp", mine);
+  setAttributes(destination / "pfs0_4.tmp\\pf4_1.tmp", kMark);
+  setAttributes(destination / "pfs0_4.tmp", kMark);
   // As a stopped call leaves them.
   writeFile(destination / "pf9_9.tmp", patternBytes(4, 50));
   mark(destination / "pf9_9.tmp");
@@ -99,13 +117,14 @@ TEST(Reclaim, OnlyWhatCarriesTheMarkIsReclaimed) {
   mark(destination / "pfs9_9.tmp");
 
   callBothInto(destination.path());
-  expectExactly(destination.path(), with<std::string>({"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pfs0_0.tmp", "pfs0_1.tmp",
-                                          "pfs0_2.tmp"},
-                                         kOutputsOfBoth));
-  for (const char* name : {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pfs0_1.tmp\\pf1_1.tmp", "pfs0_1.tmp\\pf1_2.tmp",
-                           "pfs0_2.tmp\\pf2_1.tmp"})
+  expectExactly(destination.path(), with<std::string>({"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pf0_3.tmp", "pfs0_0.tmp",
+                                                      "pfs0_1.tmp", "pfs0_2.tmp", "pfs0_3.tmp", "pfs0_4.tmp"},
+                                                     kOutputsOfBoth));
+  for (const char* name : {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pf0_3.tmp", "pfs0_1.tmp\\pf1_1.tmp",
+                           "pfs0_1.tmp\\pf1_2.tmp", "pfs0_2.tmp\\pf2_1.tmp", "pfs0_4.tmp\\pf4_1.tmp"})
     EXPECT_TRUE(readFile(destination / name) == mine) << name;
   expectExactly(destination / "pfs0_0.tmp\\", {});
+  expectExactly(destination / "pfs0_3.tmp\\", {});
 }
 
 // What the library does to the files of a destination without a scratch directory: every

@@ -34,10 +34,12 @@ BOOL WINAPI refuseDirectory(LPCWSTR, LPSECURITY_ATTRIBUTES) {
 using CreateFileFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 CreateFileFunction realCreateFile = nullptr;
 
-// Opening a directory to hold it is refused: a folder the call may make but not list.
+// Opening the new folder to list it is refused: a folder the call may make but not list.
 HANDLE WINAPI refuseDirectoryHandle(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                     DWORD disposition, DWORD flags, HANDLE model) {
-  if ((flags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && disposition == OPEN_EXISTING && (access & DELETE) == 0) {
+  const std::wstring path = name;
+  if ((flags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && disposition == OPEN_EXISTING && (access & FILE_LIST_DIRECTORY) != 0 &&
+      path.compare(path.rfind(L'\\') + 1, 3, L"pfs") == 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -190,11 +192,12 @@ TEST(Scratch, ARunningCallsWorkIsNeverTouched) {
   EXPECT_TRUE(tested) << "every running call ended before the others were made";
 }
 
-// Another program looking into the scratch directory as the call ends (under Wine a
-// listing keeps a directory from being removed; on Windows a virus scanner can) does not
-// make a finished call fail. What stays is reclaimed by the next call. The listing is
-// opened once the call has put its first piece in place, and kept until the call is over,
-// so it is open when the call goes to remove the directory.
+// Another program looking into the scratch directory as the call ends (a virus scanner, or
+// a listing as Windows makes one: both share deletion, and a call holds its scratch
+// directory so that nobody can open it otherwise) does not make a finished call fail. The
+// directory goes once they let go. The look is begun once the call has put its first piece
+// in place, and kept until the call is over, so it is open when the call removes the
+// directory.
 TEST(Scratch, AListingOfTheScratchDirectoryAtTheEndIsNoFailure) {
   TestDir source, destination, empty;
   const Bytes original = patternBytes(5, 25);
@@ -207,22 +210,24 @@ TEST(Scratch, AListingOfTheScratchDirectoryAtTheEndIsNoFailure) {
           if (kind != FileRenameInfo || listing != INVALID_HANDLE_VALUE) return;
           const auto scratch = temporariesIn(destination.path());
           if (scratch.size() != 1) return;
-          WIN32_FIND_DATAA data;
-          listing = FindFirstFileA((destination / scratch[0] + "\\*").c_str(), &data);
+          listing = CreateFileA((destination / scratch[0]).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+          FILE_ID_BOTH_DIR_INFO entries[8];
+          (void)GetFileInformationByHandleEx(listing, FileIdBothDirectoryRestartInfo, entries, sizeof entries);
         });
     result = library().divide(source.path(), destination.path(), 10, 1);
   }
   const bool listed = listing != INVALID_HANDLE_VALUE;
   const std::size_t left = temporariesIn(destination.path()).size();
-  if (listed) FindClose(listing);
-  ASSERT_TRUE(listed) << "the scratch directory was never listed";
+  if (listed) CloseHandle(listing);
+  ASSERT_TRUE(listed) << "the scratch directory was never looked into";
   EXPECT_EQ(result, "");
-  if (underWine()) {
-    EXPECT_EQ(left, 1u) << "the listing did not keep the scratch directory";
-  }
+  EXPECT_EQ(left, 1u) << "the scratch directory went while it was being looked into";
   const auto names = pieceNames("big.", "bin", 3);
   expectPieces(destination.path(), names, original, 10);
   expectExactly(source.path(), {});
+  expectExactly(destination.path(), names);
 
   ASSERT_EQ(library().divide(empty.path(), destination.path(), 10, 1), "");
   expectExactly(destination.path(), names);

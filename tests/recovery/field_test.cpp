@@ -72,7 +72,7 @@ TEST(Field, InputConstantsSkipMultiplesOfTheFactorsOf65535) {
   EXPECT_EQ(recoveryCoefficient(inputConstantLog(3), 2), slowMultiply(128, 128));
 }
 
-const Kernel* const kKernels[] = {&kScalarKernel, &kSsse3Kernel, &kAvx2Kernel, &kGfniKernel};
+const Kernel* const kKernels[] = {&kScalarKernel, &kSsse3Kernel, &kAvx2Kernel, &kGfniKernel, &kGfni512Kernel};
 
 std::vector<std::uint8_t> randomBytes(std::size_t length, std::mt19937& random) {
   std::vector<std::uint8_t> bytes(length);
@@ -132,6 +132,37 @@ TEST(Kernels, EachSimdKernelMatchesTheScalarOne) {
       kScalarKernel.mulAdd(theirs.data(), src.data(), length, m);
       ASSERT_TRUE(std::equal(mine.data(), mine.data() + length, theirs.data())) << "c = " << m.value;
     }
+  }
+}
+
+// Many inputs at once give what the scalar kernel gives one input after the other: counts
+// past the inputs a kernel keeps in registers, lengths that end between its groups of blocks.
+TEST(Kernels, EachSumsManyInputsAsTheScalarOneDoesOneByOne) {
+  std::mt19937 random(12);
+  for (const Kernel* kernel : kKernels) {
+    if (!supported(*kernel)) continue;
+    SCOPED_TRACE(kernel->name);
+    for (std::size_t count : {1, 3, 8, 9, 20})
+      for (std::size_t units : {1, 4, 5, 11}) {
+        const std::size_t length = units * kUnit;
+        std::vector<std::vector<std::uint8_t>> srcs;
+        std::vector<const std::uint8_t*> pointers;
+        std::vector<Multiplier> multipliers;
+        std::vector<const Multiplier*> multiplierPointers;
+        for (std::size_t i = 0; i < count; ++i) {
+          srcs.push_back(randomBytes(length, random));
+          multipliers.push_back(multiplierFor(static_cast<std::uint16_t>(random())));
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+          pointers.push_back(srcs[i].data());
+          multiplierPointers.push_back(&multipliers[i]);
+        }
+        const std::vector<std::uint8_t> dst = randomBytes(length, random);
+        std::vector<std::uint8_t> mine = dst, theirs = dst;
+        kernel->mulAddMany(mine.data(), pointers.data(), multiplierPointers.data(), count, length);
+        for (std::size_t i = 0; i < count; ++i) kScalarKernel.mulAdd(theirs.data(), srcs[i].data(), length, multipliers[i]);
+        ASSERT_EQ(mine, theirs) << count << " inputs of " << units << " blocks";
+      }
   }
 }
 

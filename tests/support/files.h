@@ -21,6 +21,17 @@ bool fileExists(const std::string& path);
 // Bare names of the files of a directory (with trailing "\"), sorted.
 std::vector<std::string> listNames(const std::string& directory);
 
+// The same, read through a handle that shares everything, deletion included, as Windows'
+// own listing does (Wine's does not share deletion): the only way to look into a directory
+// that a call holds with the right to delete it, such as its scratch directory. Each entry
+// with its size.
+struct ListedEntry {
+  std::string name;
+  long long size;
+  bool isDirectory;
+};
+std::vector<ListedEntry> listSharingDeletion(const std::string& directory);
+
 void setAttributes(const std::string& path, DWORD attributes);
 DWORD attributesOf(const std::string& path);
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "support/files.h"
+
 namespace testing_support {
 
 long long sizeOfMatch(const std::string& directory, const std::string& pattern) {
@@ -18,7 +20,10 @@ long long temporaryOutputSize(const std::string& directory) {
   if (find == INVALID_HANDLE_VALUE) return -1;
   FindClose(find);
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
-  return sizeOfMatch(directory + data.cFileName + "\\", "pf*.tmp");
+  // A running call holds its scratch directory with the right to delete it.
+  for (const ListedEntry& entry : listSharingDeletion(directory + data.cFileName + "\\"))
+    if (!entry.isDirectory && entry.name.rfind("pf", 0) == 0) return entry.size;
+  return -1;
 }
 
 }  // namespace testing_support

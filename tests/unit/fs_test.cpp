@@ -7,11 +7,14 @@
 #include "fs/held_input.h"
 #include "fs/leftovers.h"
 #include "fs/listing.h"
+#include "fs/mark.h"
+#include "fs/open_directory.h"
 #include "fs/path.h"
 #include "fs/probe.h"
 #include "fs/scratch_directory.h"
 #include "fs/temp_output.h"
 #include "support/files.h"
+#include "support/leftover.h"
 #include "support/pieces.h"
 #include "support/platform.h"
 #include "support/unix.h"
@@ -41,6 +44,22 @@ Path pathOf(const TestDir& dir, const wchar_t* name) {
   auto path = Path::of(directoryOf(dir.path()), name);
   EXPECT_TRUE(path);
   return std::move(*path);
+}
+
+// dir's file name, held to be deleted later, as a call that deletes its inputs holds it.
+Result<HeldInput> heldToDelete(const TestDir& dir, const wchar_t* name) {
+  const Directory directory = directoryOf(dir.path());
+  auto open = OpenDirectory::open(directory);
+  EXPECT_TRUE(open);
+  auto path = Path::of(directory, name);
+  EXPECT_TRUE(path);
+  return HeldInput::openToDelete(*path, *open, name);
+}
+
+OpenDirectory openOf(const Directory& directory) {
+  auto open = OpenDirectory::open(directory);
+  EXPECT_TRUE(open);
+  return std::move(*open);
 }
 
 void expectFailure(Status status, FailureKind kind) {
@@ -144,17 +163,17 @@ TEST(Listings, HoldEveryEntryWithItsSizeAndAttributes) {
 TEST(HeldInputs, FailToOpenWithEFOpenError) {
   TestDir dir;
   writeFile(dir / "f", patternBytes(1, 10));
-  expectFailure(HeldInput::open(pathOf(dir, L"missing"), false).status(), FailureKind::FOpenError);
-  expectFailure(HeldInput::open(pathOf(dir, L"nul.x"), false).status(), FailureKind::FOpenError);  // a device
+  expectFailure(HeldInput::open(pathOf(dir, L"missing")).status(), FailureKind::FOpenError);
+  expectFailure(HeldInput::open(pathOf(dir, L"nul.x")).status(), FailureKind::FOpenError);  // a device
   {
     ExclusiveLock lock(dir / "f");
-    expectFailure(HeldInput::open(pathOf(dir, L"f"), true).status(), FailureKind::FOpenError);
+    expectFailure(heldToDelete(dir, L"f").status(), FailureKind::FOpenError);
   }
   auto directory = Path::of(directoryOf(dir.path()), L"");
   ASSERT_TRUE(directory);
-  expectFailure(HeldInput::open(*directory, false).status(), FailureKind::FOpenError);
+  expectFailure(HeldInput::open(*directory).status(), FailureKind::FOpenError);
 
-  auto input = HeldInput::open(pathOf(dir, L"f"), false);
+  auto input = HeldInput::open(pathOf(dir, L"f"));
   ASSERT_TRUE(input);
   EXPECT_EQ(input->size(), 10u);
   char buffer[16];
@@ -167,7 +186,7 @@ TEST(HeldInputs, CannotBeChangedRenamedOrDeletedByOthersAndAreDeletedThroughThei
   writeFile(path, patternBytes(1, 10));
   writeFile(dir / "other", patternBytes(2, 5));
   testing_support::setAttributes(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-  auto input = HeldInput::open(pathOf(dir, L"f"), true);
+  auto input = heldToDelete(dir, L"f");
   ASSERT_TRUE(input);
 
   EXPECT_FALSE(DeleteFileA(path.c_str()));
@@ -188,7 +207,7 @@ TEST(HeldInputs, AreKeptWhenTheyGrewBehindTheShareModes) {
   const std::string path = dir / "f";
   writeFile(path, patternBytes(1, 10));
   {
-    auto input = HeldInput::open(pathOf(dir, L"f"), true);
+    auto input = heldToDelete(dir, L"f");
     ASSERT_TRUE(input);
     // A Linux program does not honour Windows share modes.
     ASSERT_TRUE(testing_support::runUnix("printf 'more' >> '" + testing_support::unixPath(path) + "'"));
@@ -200,7 +219,7 @@ TEST(HeldInputs, AreKeptWhenTheyGrewBehindTheShareModes) {
 TEST(HeldInputs, OpenedWithoutDeletionCannotBeDeleted) {
   TestDir dir;
   writeFile(dir / "f", patternBytes(1, 10));
-  auto input = HeldInput::open(pathOf(dir, L"f"), false);
+  auto input = HeldInput::open(pathOf(dir, L"f"));
   ASSERT_TRUE(input);
   expectFailure(input->remove(), FailureKind::InOutError);
   EXPECT_TRUE(fileExists(dir / "f"));
@@ -229,32 +248,47 @@ TEST(TemporaryOutputs, VanishUnlessCommitted) {
   EXPECT_EQ(readFile(dir / "target"), "abc");
 }
 
-// A temporary among other files carries the library's mark from the moment it is made,
-// and loses it before it takes its name; one in a scratch directory never has it.
-TEST(TemporaryOutputs, AreMarkedAmongOtherFilesUntilComplete) {
+// A temporary among other files carries the library's mark from the moment it is made
+// until the moment it takes its name, flushed or not; one in a scratch directory never has
+// it.
+TEST(TemporaryOutputs, AreMarkedAmongOtherFilesUntilTheyTakeTheirName) {
   TestDir dir;
-  const DWORD mark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   auto output = TempOutput::create(directoryOf(dir.path()));
   ASSERT_TRUE(output);
   const auto names = testing_support::listNames(dir.path());
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(testing_support::attributesOf(dir / names[0]) & mark, mark);
+  EXPECT_TRUE(testing_support::carriesTheMark(dir / names[0]));
   ASSERT_TRUE(output->write("abc", 3));
-  expectFailure(output->commit(pathOf(dir, L"target"), false).status(), FailureKind::FCreateError);
   ASSERT_TRUE(output->complete(true));
-  EXPECT_EQ(testing_support::attributesOf(dir / names[0]) & mark, 0u);
+  EXPECT_TRUE(testing_support::carriesTheMark(dir / names[0]));
   ASSERT_TRUE(output->commit(pathOf(dir, L"target"), false));
-  EXPECT_EQ(testing_support::attributesOf(dir / "target") & mark, 0u);
+  EXPECT_FALSE(testing_support::carriesTheMark(dir / "target"));
+  EXPECT_EQ(testing_support::attributesOf(dir / "target") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
   EXPECT_EQ(readFile(dir / "target"), "abc");
 
-  auto scratch = ScratchDirectory::create(directoryOf(dir.path()));
+  // A name it cannot take yet leaves it a temporary, marked again.
+  writeFile(dir / "taken", patternBytes(2, 5));
+  auto second = TempOutput::create(directoryOf(dir.path()));
+  ASSERT_TRUE(second);
+  auto taken = second->commit(pathOf(dir, L"taken"), false);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, TempOutput::Commit::NameTaken);
+  for (const std::string& name : testing_support::listNames(dir.path())) {
+    if (name != "target" && name != "taken") {
+      EXPECT_TRUE(testing_support::carriesTheMark(dir / name)) << name;
+    }
+  }
+
+  const Directory directory = directoryOf(dir.path());
+  OpenDirectory open = openOf(directory);
+  auto scratch = ScratchDirectory::create(directory, open);
   ASSERT_TRUE(scratch);
   auto inside = TempOutput::createIn(*scratch);
   ASSERT_TRUE(inside);
   const std::string scratchPath = testing_support::utf8(std::wstring(scratch->directory().text()).substr(4));
-  const auto insideNames = testing_support::listNames(scratchPath);
+  const auto insideNames = testing_support::listSharingDeletion(scratchPath);
   ASSERT_EQ(insideNames.size(), 1u);
-  EXPECT_EQ(testing_support::attributesOf(scratchPath + insideNames[0]) & mark, 0u);
+  EXPECT_FALSE(testing_support::carriesTheMark(scratchPath + insideNames[0].name));
 }
 
 TEST(TemporaryOutputs, ReplaceOnlyWhenAskedAndNeverAFileHeldByOthersOrADevice) {
@@ -284,21 +318,30 @@ TEST(TemporaryOutputs, ReplaceOnlyWhenAskedAndNeverAFileHeldByOthersOrADevice) {
 
 TEST(ScratchDirectories, AreHeldWhileInUseAndNeverAFailureToRemove) {
   TestDir dir;
-  expectFailure(ScratchDirectory::create(directoryOf(dir / "missing\\")).status(), FailureKind::FCreateError);
   {
-    auto scratch = ScratchDirectory::create(directoryOf(dir.path()));
+    const Directory missing = directoryOf(dir / "missing\\");
+    OpenDirectory open = openOf(missing);
+    expectFailure(ScratchDirectory::create(missing, open).status(), FailureKind::FCreateError);
+  }
+  const Directory directory = directoryOf(dir.path());
+  OpenDirectory open = openOf(directory);
+  {
+    auto scratch = ScratchDirectory::create(directory, open);
     ASSERT_TRUE(scratch);
     const auto names = testing_support::listNames(dir.path());
     ASSERT_EQ(names.size(), 1u);
     // Marked as ours, and held: nobody else can remove or rename it, nor take it for a
     // leftover.
-    const DWORD attributes = testing_support::attributesOf(dir / names[0]);
-    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0x6u);
+    EXPECT_TRUE(testing_support::carriesTheMark(dir / names[0]));
     EXPECT_FALSE(RemoveDirectoryA((dir / names[0]).c_str()));
     EXPECT_FALSE(MoveFileA((dir / names[0]).c_str(), (dir / "moved").c_str()));
-    const Directory directory = directoryOf(dir.path());
-    Reclaimer leftovers(directory);
-    ASSERT_TRUE(leftovers.reclaim(wide(names[0]), attributes));
+    Reclaimer leftovers(directory, open);
+    auto pattern = Path::of(directory, L"*");
+    ASSERT_TRUE(pattern);
+    auto listing = DirectoryListing::open(*pattern);
+    ASSERT_TRUE(listing);
+    DirectoryEntry entry;
+    while (listing->next(entry)) ASSERT_TRUE(leftovers.reclaim(entry));
     EXPECT_TRUE(leftoverInUse(directory, wide(names[0]), true));
     expectExactly(dir.path(), names);
   }
@@ -307,7 +350,7 @@ TEST(ScratchDirectories, AreHeldWhileInUseAndNeverAFailureToRemove) {
   // A stranger's file in it: the directory stays for later, and that is no failure.
   std::wstring inside;
   {
-    auto scratch = ScratchDirectory::create(directoryOf(dir.path()));
+    auto scratch = ScratchDirectory::create(directory, open);
     ASSERT_TRUE(scratch);
     inside = std::wstring(scratch->directory().text()) + L"stranger";
     HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -324,27 +367,38 @@ void reclaimEvery(const Directory& directory) {
   ASSERT_TRUE(pattern);
   auto listing = DirectoryListing::open(*pattern);
   ASSERT_TRUE(listing);
-  Reclaimer leftovers(directory);
+  OpenDirectory open = openOf(directory);
+  Reclaimer leftovers(directory, open);
   DirectoryEntry entry;
-  while (listing->next(entry)) ASSERT_TRUE(leftovers.reclaim(entry.name, entry.attributes));
+  while (listing->next(entry)) ASSERT_TRUE(leftovers.reclaim(entry));
 }
 
 // A leftover is whatever a stopped call left: its scratch directory (with a temporary in
-// it) or a temporary file, named and marked (hidden and system) as the library names and
-// marks them. Only those, and only when nobody holds them, are removed: a name alone, or
-// a mark alone, is somebody else's file.
+// it) or a temporary file, named and marked as the library names and marks them. Only
+// those, and only when nobody holds them, are removed: a name alone, or a name with
+// attributes alone (hidden and system, as a user's file restored from a backup or copied
+// with its attributes has them), is somebody else's file.
 TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAndMarkAreReclaimed) {
   TestDir dir;
   const Directory directory = directoryOf(dir.path());
-  const DWORD mark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  auto makeDirectory = [&](const std::string& name, DWORD attributes, const std::vector<std::string>& files) {
+  const DWORD mark = ~DWORD{0};  // as the library marks what it makes
+  const DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  auto give = [](const std::string& path, DWORD attributes) {
+    if (attributes == mark) testing_support::markAsLeftover(path);
+    else if (attributes != 0) testing_support::setAttributes(path, attributes);
+  };
+  auto makeDirectory = [&](const std::string& name, DWORD attributes, const std::vector<std::string>& files,
+                           DWORD fileAttributes = 0) {
     ASSERT_TRUE(CreateDirectoryA((dir / name).c_str(), nullptr));
-    for (const std::string& file : files) writeFile(dir / (name + "\\" + file), patternBytes(3, 100));
-    if (attributes != 0) testing_support::setAttributes(dir / name, attributes);
+    for (const std::string& file : files) {
+      writeFile(dir / (name + "\\" + file), patternBytes(3, 100));
+      give(dir / (name + "\\" + file), fileAttributes);
+    }
+    give(dir / name, attributes);
   };
   auto makeFile = [&](const std::string& name, DWORD attributes) {
     writeFile(dir / name, patternBytes(4, 100));
-    if (attributes != 0) testing_support::setAttributes(dir / name, attributes);
+    give(dir / name, attributes);
   };
   makeDirectory("pfs1a_2b.tmp", mark, {"pf1a_2c.tmp"});        // a stopped call's scratch directory
   makeDirectory("pfs1a_3b.tmp", mark, {});                      // one stopped before its first output
@@ -367,6 +421,9 @@ TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAndMarkAreReclaimed) {
   makeFile("pf0_2.tmp", FILE_ATTRIBUTE_SYSTEM);
   makeDirectory("pfs0_0.tmp", 0, {});
   makeDirectory("pfs0_1.tmp", FILE_ATTRIBUTE_HIDDEN, {"pf1_1.tmp", "pf1_2.tmp"});
+  makeFile("pf0_3.tmp", hiddenSystem);
+  makeDirectory("pfs0_2.tmp", hiddenSystem, {});
+  makeDirectory("pfs0_3.tmp", hiddenSystem, {"pf1_3.tmp", "pf1_4.tmp"}, hiddenSystem);
 
   {
     ExclusiveLock heldFile(dir / "pf2a_2.tmp");
@@ -375,14 +432,16 @@ TEST(Leftovers, OnlyUnheldOnesOfOurOwnNamesAndMarkAreReclaimed) {
     EXPECT_TRUE(leftoverInUse(directory, L"pf2a_2.tmp", false));
     EXPECT_FALSE(leftoverInUse(directory, L"pfs1a_4b.tmp", true));
   }
-  expectExactly(dir.path(), {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pf1a_7b.tmp", "pf2a_2.tmp", "pf2a_3.tmp.bak",
-                             "pfs0_0.tmp", "pfs0_1.tmp", "pfs1A_6b.tmp", "pfs1a_4b.tmp", "pfs1a_5b.tmp",
-                             "pfs3a_1.tmp", "pfs4a_1.tmp", "pfsz_6b.tmp"});
+  expectExactly(dir.path(), {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pf0_3.tmp", "pf1a_7b.tmp", "pf2a_2.tmp",
+                             "pf2a_3.tmp.bak", "pfs0_0.tmp", "pfs0_1.tmp", "pfs0_2.tmp", "pfs0_3.tmp", "pfs1A_6b.tmp",
+                             "pfs1a_4b.tmp", "pfs1a_5b.tmp", "pfs3a_1.tmp", "pfs4a_1.tmp", "pfsz_6b.tmp"});
   expectExactly(dir / "pfs1a_4b.tmp\\", {"mine", "pf1a_4c.tmp"});
   expectExactly(dir / "pfs3a_1.tmp\\", {"pf3a_2.tmp"});
   expectExactly(dir / "pf1a_7b.tmp\\", {"pf1a_7c.tmp"});
   expectExactly(dir / "pfs0_1.tmp\\", {"pf1_1.tmp", "pf1_2.tmp"});
-  for (const char* name : {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp"}) EXPECT_TRUE(readFile(dir / name) == patternBytes(4, 100));
+  expectExactly(dir / "pfs0_3.tmp\\", {"pf1_3.tmp", "pf1_4.tmp"});
+  for (const char* name : {"pf0_0.tmp", "pf0_1.tmp", "pf0_2.tmp", "pf0_3.tmp"})
+    EXPECT_TRUE(readFile(dir / name) == patternBytes(4, 100));
 }
 
 TEST(Probes, OnlyAMissingFileOrPathIsAbsent) {

@@ -38,7 +38,14 @@ namespace {
     (a, b, c, d, e, f), false)                                                                                      \
   X(FindNextFileA, BOOL, (HANDLE a, LPWIN32_FIND_DATAA b), (a, b), false)                                           \
   X(FindNextFileW, BOOL, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b), false)                                           \
-  X(FindClose, BOOL, (HANDLE a), (a), false)
+  X(FindClose, BOOL, (HANDLE a), (a), false)                                                                       \
+  X(GetFileInformationByHandle, BOOL, (HANDLE a, LPBY_HANDLE_FILE_INFORMATION b), (a, b), false)                     \
+  X(GetFinalPathNameByHandleW, DWORD, (HANDLE a, LPWSTR b, DWORD c, DWORD d), (a, b, c, d), false)                   \
+  X(GetVolumeInformationByHandleW, BOOL,                                                                            \
+    (HANDLE a, LPWSTR b, DWORD c, LPDWORD d, LPDWORD e, LPDWORD f, LPWSTR g, DWORD h), (a, b, c, d, e, f, g, h),     \
+    false)                                                                                                          \
+  X(CreateDirectoryW, BOOL, (LPCWSTR a, LPSECURITY_ATTRIBUTES b), (a, b), false)                                    \
+  X(RemoveDirectoryW, BOOL, (LPCWSTR a), (a), false)
 
 struct Counted {
   const char* name;

@@ -70,7 +70,11 @@ std::vector<Leftover> leftoversIn(const std::wstring& directory, const std::vect
   for (const FileEntry& entry : entries) {
     // Named and marked as the library names and marks what it makes; the library reclaims
     // nothing else, so nothing else is said to be removed.
-    if (!piecefile::fs::mayBeLeftover(entry.name, entry.attributes)) continue;
+    piecefile::fs::DirectoryEntry listed;
+    listed.name = entry.name;
+    listed.attributes = entry.attributes;
+    listed.times = entry.times;
+    if (!piecefile::fs::mayBeLeftover(listed)) continue;
     Leftover leftover{entry.name, entry.isDirectory, piecefile::fs::leftoverInUse(*resolved, entry.name, entry.isDirectory),
                       entry.size};
     // A running call's scratch directory is not looked into: a listing open as it ends

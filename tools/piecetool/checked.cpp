@@ -65,7 +65,8 @@ void finishCut(const std::wstring& source, const std::wstring& destination, cons
                        (deleteSources ? L"; " + cut.name + L" is kept" : std::wstring()));
     return;
   }
-  if (deleteSources && !input->remove()) problems.push_back(cut.name + L": checked, but could not be deleted");
+  if (deleteSources && !input->remove())
+    problems.push_back(cut.name + L": checked, but could not be deleted" + whyNotDeleted(*input));
 }
 
 }  // namespace
@@ -151,8 +152,12 @@ bool piecesMakeWhole(const PlannedJoin& join, const std::optional<std::vector<pi
 bool removePieces(const PlannedJoin& join, std::vector<piecefile::fs::HeldInput>& held,
                   std::vector<std::wstring>& problems) {
   bool deleted = true;
-  for (piecefile::fs::HeldInput& piece : held) deleted = static_cast<bool>(piece.remove()) && deleted;
-  if (!deleted) problems.push_back(join.set.outputName() + L": a piece could not be deleted");
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (held[k].remove()) continue;
+    deleted = false;
+    problems.push_back(join.set.pieceName(static_cast<int>(k) + 1) + L": joined, but could not be deleted" +
+                       whyNotDeleted(held[k]));
+  }
   return deleted;
 }
 

@@ -151,7 +151,8 @@ bool removeChecksumFile(const std::wstring& directory, const std::wstring& name,
     return false;
   }
   if (!held->remove()) {
-    why = L"deleting it failed";
+    const std::wstring link = whyNotDeleted(*held);
+    why = link.empty() ? L"deleting it failed" : link.substr(2);
     return false;
   }
   return true;

@@ -71,7 +71,7 @@ std::vector<FileEntry> listDirectory(const std::wstring& directory) {
     if (entry.name == L"." || entry.name == L"..") continue;
     entries.push_back(
         {std::wstring(entry.name), entry.size, (entry.attributes & piecefile::fs::kDirectory) != 0, entry.lastWrite,
-         entry.attributes});
+         entry.attributes, entry.times});
   }
   return entries;
 }

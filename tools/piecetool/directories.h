@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fs/mark.h"
+
 namespace piecetool {
 
 struct FileEntry {
@@ -14,6 +16,7 @@ struct FileEntry {
   bool isDirectory = false;
   std::uint64_t lastWrite = 0;
   std::uint32_t attributes = 0;  // as the library's listing gives them (fs/attributes.h)
+  piecefile::fs::EntryTimes times;  // where the library's mark may be (fs/mark.h)
 };
 
 // A directory argument as the library will take it: trimmed, in UTF-16, made absolute

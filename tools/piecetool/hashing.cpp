@@ -16,12 +16,27 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 }  // namespace
 
 std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, const std::wstring& name, bool forDeletion) {
-  auto input = piecefile::fs::HeldInput::open(pathIn(directory, name), forDeletion);
+  const auto path = pathIn(directory, name);
+  piecefile::Result<piecefile::fs::HeldInput> input = piecefile::FailureKind::FOpenError;
+  if (forDeletion) {
+    auto resolved = piecefile::fs::Directory::resolve(directory);
+    if (!resolved) throw std::bad_alloc();
+    auto open = piecefile::fs::OpenDirectory::open(*resolved);
+    if (!open) throw std::bad_alloc();
+    input = piecefile::fs::HeldInput::openToDelete(path, *open, name);
+  } else {
+    input = piecefile::fs::HeldInput::open(path);
+  }
   if (!input) {
     if (input.status().is(piecefile::FailureKind::OutOfMemory)) throw std::bad_alloc();
     return std::nullopt;
   }
   return std::move(*input);
+}
+
+std::wstring whyNotDeleted(const piecefile::fs::HeldInput& file) {
+  if (!file.keptAsALink()) return std::wstring();
+  return L": it is a link, which cannot be deleted here apart from the file it points at, so both are kept";
 }
 
 std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter counter, Sha256* also) {

@@ -20,6 +20,10 @@ using ByteCounter = void (*)(std::uint64_t bytes);
 std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, const std::wstring& name,
                                              bool forDeletion);
 
+// Why a file held for deletion was not deleted, where the file can tell: ": it is a link,
+// ..." for a link that cannot be deleted apart from what it points at; empty otherwise.
+std::wstring whyNotDeleted(const piecefile::fs::HeldInput& file);
+
 // The SHA-256 of a file just held: all of its bytes, from its start; with also, every
 // byte goes into that hash too (the whole file of a set of pieces), on a second thread.
 // Nothing when it cannot be read through.

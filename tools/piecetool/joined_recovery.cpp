@@ -110,7 +110,8 @@ void removeRecoveryFiles(const std::wstring& source, const JoinedRecovery& joine
         same = same && md5.finish() == digest;
       }
       if (!same || !held->remove())
-        problems.push_back(output + L": " + name + (same ? L" could not be deleted" : L" changed since it was checked, so it is kept"));
+        problems.push_back(output + L": " + name +
+                           (same ? L" could not be deleted" + whyNotDeleted(*held) : L" changed since it was checked, so it is kept"));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "fs/leftovers.h"
 #include "fs/listing.h"
+#include "fs/open_directory.h"
 #include "paths.h"
 
 namespace piecetool {
@@ -12,10 +13,12 @@ void reclaimLeftovers(const std::wstring& directory) {
   const piecefile::fs::Directory where = resolvedDirectory(directory);
   auto listing = piecefile::fs::DirectoryListing::open(pathIn(directory, L"*"));
   if (!listing) throw std::bad_alloc();
-  piecefile::fs::Reclaimer leftovers(where);
+  auto open = piecefile::fs::OpenDirectory::open(where);
+  if (!open) throw std::bad_alloc();
+  piecefile::fs::Reclaimer leftovers(where, *open);
   piecefile::fs::DirectoryEntry entry;
   while (listing->next(entry))
-    if (!leftovers.reclaim(entry.name, entry.attributes)) throw std::bad_alloc();
+    if (!leftovers.reclaim(entry)) throw std::bad_alloc();
 }
 
 }  // namespace piecetool

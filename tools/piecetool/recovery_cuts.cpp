@@ -66,7 +66,8 @@ void finishCut(const std::wstring& source, const std::wstring& destination, cons
   }
   outcome.made.insert(cut.name);
   outcome.notes.push_back(describe(cut, made, percent));
-  if (deleteSource && !input->remove()) outcome.problems.push_back(cut.name + L": checked, but could not be deleted");
+  if (deleteSource && !input->remove())
+    outcome.problems.push_back(cut.name + L": checked, but could not be deleted" + whyNotDeleted(*input));
 }
 
 }  // namespace

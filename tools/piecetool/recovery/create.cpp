@@ -13,10 +13,12 @@
 #include "../output.h"
 #include "piecefile.h"
 #include "../paths.h"
-#include "crc32.h"
 #include "fs/temp_output.h"
 #include "gf16.h"
+#include "hash_tasks.h"
+#include "hashes/md5_streams.h"
 #include "input_file.h"
+#include "memory_budget.h"
 #include "packets.h"
 #include "pass.h"
 #include "slicing.h"
@@ -26,15 +28,13 @@ namespace piecetool::recovery {
 
 namespace {
 
-// The recovery slices one pass keeps in memory; more take more passes over the pieces.
-constexpr std::uint64_t kOutputBudget = std::uint64_t{96} << 20;
 constexpr std::size_t k16k = 16384;
 
 struct Piece {
   std::optional<InputFile> file;
   FileEntry entry;
   std::uint32_t firstSlice = 0;  // its first slice's number, in the order of the Main packet
-  std::unique_ptr<Md5> whole, first16k;
+  Md5Stream whole, first16k;
 };
 
 // One slice as it is read: which piece, where.
@@ -81,8 +81,6 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
     const std::size_t headLength = piece.file->readAt(0, head.data(), k16k);
     piece.entry.md5Of16k = md5Of(head.data(), headLength);
     piece.entry.id = fileId(piece.entry.md5Of16k, piece.entry.length, piece.entry.name);
-    piece.whole = std::make_unique<Md5>();
-    piece.first16k = std::make_unique<Md5>();
   }
 
   const std::uint64_t sliceSize = sliceSizeFor(pieces.front().entry.length, static_cast<std::uint32_t>(count));
@@ -143,9 +141,11 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
   const Kernel& kernel = bestKernel();
   Workers workers(defaultThreads());
   const std::size_t stride = roundToUnit(sliceSize);
+  // The recovery slices one pass keeps in memory; more take more passes over the pieces.
   const std::uint32_t perPass =
-      static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(recovery, kOutputBudget / stride)));
+      static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(recovery, outputBudget() / stride)));
   std::atomic<bool> sourceDiffers{false}, changed{false};
+  std::vector<Md5Stream> sliceStreams(inputSlices);  // by slice number, for the first pass
   std::string critical;
   std::size_t volume = 0;
   std::uint32_t writtenInVolume = 0;
@@ -163,25 +163,34 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
     };
     auto inspect = [&](Batch& batch, std::vector<Task>& tasks) {
       if (!firstPass) return;
-      tasks.push_back([&] {
-        for (std::size_t i = 0; i < batch.count; ++i) {
+      // Every slice with its padding, for its checksums, and every piece's bytes in the
+      // batch, for its own MD5 (a piece that began in an earlier batch goes on from there).
+      std::vector<HashJob> jobs;
+      for (std::size_t i = 0; i < batch.count;) {
+        const std::size_t p = slices[batch.first + i].piece;
+        Piece& piece = pieces[p];
+        HashJob whole;
+        for (; i < batch.count && slices[batch.first + i].piece == p; ++i) {
           const SliceRef& slice = slices[batch.first + i];
-          Piece& piece = pieces[slice.piece];
-          piece.whole->add(batch.input(i), slice.length);
+          whole.parts.push_back({&piece.whole, batch.input(i), slice.length});
           if (slice.offset < k16k)
-            piece.first16k->add(batch.input(i), std::min<std::size_t>(slice.length, k16k - slice.offset));
+            piece.first16k.add(batch.input(i), std::min<std::size_t>(slice.length, k16k - slice.offset));
         }
-      });
-      for (std::size_t half = 0; half < 2; ++half)
-        tasks.push_back([&, half] {
-          for (std::size_t i = half; i < batch.count; i += 2) {
-            const SliceRef& slice = slices[batch.first + i];
-            const std::size_t index = static_cast<std::size_t>(slice.offset / sliceSize);
-            // The last slice of a piece counts with its zero padding.
-            pieces[slice.piece].entry.slices[index] = {md5Of(batch.input(i), static_cast<std::size_t>(sliceSize)),
-                                                       crc32Of(batch.input(i), static_cast<std::size_t>(sliceSize))};
-          }
-        });
+        jobs.push_back(std::move(whole));
+      }
+      for (std::size_t i = 0; i < batch.count; ++i) {
+        const SliceRef& slice = slices[batch.first + i];
+        const std::size_t index = static_cast<std::size_t>(slice.offset / sliceSize);
+        SliceChecksum& checksum = pieces[slice.piece].entry.slices[index];
+        // The last slice of a piece counts with its zero padding.
+        HashJob job;
+        job.parts.push_back({&sliceStreams[slice.number], batch.input(i), static_cast<std::size_t>(sliceSize)});
+        job.crc = &checksum.crc;
+        job.crcData = batch.input(i);
+        job.crcLength = static_cast<std::size_t>(sliceSize);
+        jobs.push_back(std::move(job));
+      }
+      addHashTasks(std::move(jobs), workers.size(), tasks);
       if (request.source != nullptr)
         tasks.push_back([&] {
           std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sliceSize));
@@ -202,10 +211,13 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
     }
     if (firstPass) {
       std::uint64_t total = 0;
+      for (const SliceRef& slice : slices)
+        pieces[slice.piece].entry.slices[static_cast<std::size_t>(slice.offset / sliceSize)].md5 =
+            sliceStreams[slice.number].finish();
       for (Piece& piece : pieces) {
-        piece.entry.md5 = piece.whole->finish();
+        piece.entry.md5 = piece.whole.finish();
         total += piece.entry.length;
-        if (piece.first16k->finish() != piece.entry.md5Of16k) {
+        if (piece.first16k.finish() != piece.entry.md5Of16k) {
           why = L"a piece changed while it was read";
           return false;
         }

@@ -38,6 +38,6 @@ void mulAdd(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes, const
 
 }  // namespace
 
-const Kernel kAvx2Kernel{"avx2", mulAdd, splitSse2, joinSse2};
+const Kernel kAvx2Kernel{"avx2", mulAdd, mulAddEach<mulAdd>, splitSse2, joinSse2};
 
 }  // namespace piecetool::recovery

@@ -31,6 +31,6 @@ void mulAdd(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes, const
 
 }  // namespace
 
-const Kernel kGfniKernel{"gfni", mulAdd, splitSse2, joinSse2};
+const Kernel kGfniKernel{"gfni", mulAdd, mulAddEach<mulAdd>, splitSse2, joinSse2};
 
 }  // namespace piecetool::recovery

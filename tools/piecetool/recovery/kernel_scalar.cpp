@@ -38,6 +38,6 @@ void fromSplit(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
 
 }  // namespace
 
-const Kernel kScalarKernel{"scalar", mulAdd, toSplit, fromSplit};
+const Kernel kScalarKernel{"scalar", mulAdd, mulAddEach<mulAdd>, toSplit, fromSplit};
 
 }  // namespace piecetool::recovery

@@ -56,6 +56,6 @@ void joinSse2(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
   }
 }
 
-const Kernel kSsse3Kernel{"ssse3", mulAdd, splitSse2, joinSse2};
+const Kernel kSsse3Kernel{"ssse3", mulAdd, mulAddEach<mulAdd>, splitSse2, joinSse2};
 
 }  // namespace piecetool::recovery

@@ -33,10 +33,21 @@ struct Kernel {
   const char* name;
   // dst ^= m * src; bytes a multiple of kUnit.
   void (*mulAdd)(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes, const Multiplier& m);
+  // dst ^= the sum of multipliers[i] * srcs[i] over count inputs: one load and store of dst
+  // for them all where the kernel keeps the sums in registers.
+  void (*mulAddMany)(std::uint8_t* dst, const std::uint8_t* const* srcs, const Multiplier* const* multipliers,
+                     std::size_t count, std::size_t bytes);
   // Plain little-endian words to the split layout and back; bytes a multiple of kUnit.
   void (*toSplit)(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
   void (*fromSplit)(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
 };
+
+// mulAddMany for a kernel that has only mulAdd: one input after the other.
+template <void (*MulAdd)(std::uint8_t*, const std::uint8_t*, std::size_t, const Multiplier&)>
+void mulAddEach(std::uint8_t* dst, const std::uint8_t* const* srcs, const Multiplier* const* multipliers,
+                std::size_t count, std::size_t bytes) {
+  for (std::size_t i = 0; i < count; ++i) MulAdd(dst, srcs[i], bytes, *multipliers[i]);
+}
 
 // Each kernel; a SIMD one may only be called where supported() says the processor (and
 // the system, which must save the wide registers) has its instructions.
@@ -44,6 +55,7 @@ extern const Kernel kScalarKernel;
 extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;
 extern const Kernel kGfniKernel;
+extern const Kernel kGfni512Kernel;
 bool supported(const Kernel& kernel);
 
 // The fastest supported kernel.

@@ -1,6 +1,8 @@
 #pragma once
-// MD5 from the platform (bcrypt.dll, part of Windows), as PAR 2.0 needs it for its ids and
-// checksums: no hashing code of our own.
+// MD5 from the platform (bcrypt.dll, part of Windows), for single streams read a little at
+// a time (packets, ids, the files assemble checks). The slices and pieces of a set, many
+// streams at once, go through hashes/md5_streams.h instead, and the tests hold that one
+// to this.
 #include <windows.h>
 
 #include <bcrypt.h>

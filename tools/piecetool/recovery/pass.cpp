@@ -39,14 +39,14 @@ void Pass::multiplyTasks(Batch& batch, std::vector<Task>& tasks) {
     for (std::size_t g = 0; g < groups; ++g) {
       const std::size_t kBegin = outputCount_ * g / groups, kEnd = outputCount_ * (g + 1) / groups;
       tasks.push_back([this, &batch, begin, end, kBegin, kEnd] {
-        const auto mulAdd = kernel_.mulAdd;
+        std::vector<const std::uint8_t*> srcs(batch.count);
+        std::vector<const Multiplier*> multipliers(batch.count);
         for (std::size_t at = begin; at < end; at += kBlock) {
           const std::size_t length = std::min(kBlock, end - at);
+          for (std::size_t i = 0; i < batch.count; ++i) srcs[i] = batch.split.data() + i * stride_ + at;
           for (std::size_t k = kBegin; k < kEnd; ++k) {
-            std::uint8_t* out = outputs_.data() + k * stride_ + at;
-            const Multiplier* m = batch.multipliers.data() + k;
-            for (std::size_t i = 0; i < batch.count; ++i, m += outputCount_)
-              mulAdd(out, batch.split.data() + i * stride_ + at, length, *m);
+            for (std::size_t i = 0; i < batch.count; ++i) multipliers[i] = &batch.multipliers[i * outputCount_ + k];
+            kernel_.mulAddMany(outputs_.data() + k * stride_ + at, srcs.data(), multipliers.data(), batch.count, length);
           }
         }
       });

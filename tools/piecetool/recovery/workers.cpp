@@ -73,7 +73,7 @@ unsigned defaultThreads() {
   if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
     for (; process != 0; process &= process - 1) ++count;
   if (count == 0) count = 1;
-  return count < 8 ? count : 8;
+  return count;
 }
 
 }  // namespace piecetool::recovery

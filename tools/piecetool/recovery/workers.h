@@ -42,8 +42,7 @@ class Workers {
   std::exception_ptr failure_;
 };
 
-// The threads for the arithmetic: the processors this process may use, at most 8 (past
-// that memory, not arithmetic, is the limit).
+// The threads for the arithmetic and the hashes: every processor this process may use.
 unsigned defaultThreads();
 
 }  // namespace piecetool::recovery

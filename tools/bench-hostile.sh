@@ -35,9 +35,9 @@ measure() {
   start=$(date +%s.%N)
   wine "$peak" "$tool" check "$(win "$dir")" >"$work/out" 2>"$work/err" || true
   end=$(date +%s.%N)
-  memory=$(grep -o 'peak working set: [0-9]* MiB' "$work/err" | grep -o '[0-9]*')
+  memory=$(grep -o 'peak working set: [0-9.]* MiB' "$work/err" | grep -oE '[0-9.]+' || true)
   said=$(grep -c '^f.bin  3 of 3  complete; recovery data matches' "$work/out" || true)
-  printf '%-48s %6d MiB  %7.2f s  %5s MiB peak  genuine set checked: %s\n' "$label" $((size >> 20)) \
+  printf '%-48s %6d MiB  %7.2f s  %7s MiB peak  genuine set checked: %s\n' "$label" $((size >> 20)) \
     "$(awk -v a="$start" -v b="$end" 'BEGIN{ print b - a }')" "$memory" "$([[ $said == 1 ]] && echo yes || echo NO)"
   grep '^x.vol0+1.par2' "$work/out" | sed 's/^/    /'
 }

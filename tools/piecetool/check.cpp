@@ -139,7 +139,7 @@ struct Findings {
       if (!c.ok()) return false;
     for (const LoneChecksumFile& l : lone)
       if (!l.ok()) return false;
-    return true;
+    return !recovery.anyProblem();
   }
 };
 
@@ -182,11 +182,20 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
   for (const LoneChecksumFile& file : findings.lone)
     lone.push_back(L"    {\"name\": " + jsonString(file.name) + L", \"whole\": " + jsonString(file.wholeName) +
                    L", \"state\": \"" + jsonState(file) + L"\", \"problem\": " + jsonOrNull(file.unreadable) + L"}");
+  std::vector<std::wstring> notes;
+  for (const RecoveryNote& note : findings.recovery.notes) {
+    std::vector<std::wstring> files;
+    for (const std::wstring& file : note.files) files.push_back(jsonString(file));
+    notes.push_back(L"    {\"name\": " + jsonString(note.name()) + L", \"files\": [" + joined(files, L", ") +
+                    L"], \"problem\": " + (note.problem ? L"true" : L"false") + L", \"what\": " +
+                    jsonString(note.what) + L", \"why\": " + jsonString(note.why) + L"}");
+  }
   return L"{\n  \"directory\": " + jsonString(directory) + L",\n  \"ok\": " + (findings.ok() ? L"true" : L"false") +
          L",\n  \"sets\": [" + (sets.empty() ? L"" : L"\n" + joined(sets, L",\n") + L"\n  ") + L"],\n  \"strays\": [" +
          (strays.empty() ? L"" : L"\n" + joined(strays, L",\n") + L"\n  ") + L"],\n  \"leftovers\": [" +
          (left.empty() ? L"" : L"\n" + joined(left, L",\n") + L"\n  ") + L"],\n  \"checksumFiles\": [" +
-         (lone.empty() ? L"" : L"\n" + joined(lone, L",\n") + L"\n  ") + L"]\n}\n";
+         (lone.empty() ? L"" : L"\n" + joined(lone, L",\n") + L"\n  ") + L"],\n  \"recoveryFiles\": [" +
+         (notes.empty() ? L"" : L"\n" + joined(notes, L",\n") + L"\n  ") + L"]\n}\n";
 }
 
 }  // namespace
@@ -201,12 +210,13 @@ int check(const std::wstring& directory, bool json) {
   if (json) {
     write(Stream::Out, asJson(directory, findings));
   } else {
-    if (found.sets.empty() && found.strays.empty() && findings.lone.empty())
+    if (found.sets.empty() && found.strays.empty() && findings.lone.empty() && findings.recovery.notes.empty())
       write(Stream::Out, L"no pieces in " + directory + L"\n");
     for (std::size_t at = 0; at < found.sets.size(); ++at)
       write(Stream::Out, describe(found.sets[at], findings.checks[at], findings.recovery) + L"\n");
     for (const Stray& stray : found.strays) write(Stream::Out, stray.name + L"  " + stray.reason + L"\n");
     for (const LoneChecksumFile& lone : findings.lone) write(Stream::Out, describe(lone) + L"\n");
+    for (const RecoveryNote& note : findings.recovery.notes) write(Stream::Out, note.name() + L"  " + note.text() + L"\n");
     for (const Leftover& leftover : findings.leftovers) write(Stream::Out, describe(leftover) + L"\n");
   }
   return findings.ok() ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "directories.h"
 #include "error_words.h"
 #include "fs/attributes.h"
 #include "fs/handle.h"
@@ -40,6 +41,12 @@ bool readAll(HANDLE file, std::string& text, std::wstring& why) {
   return true;
 }
 
+bool listedExactly(const std::wstring& directory, const std::wstring& name) {
+  for (const FileEntry& entry : listDirectory(directory))
+    if (entry.name == name) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ChecksumFile::lists(const std::wstring& name) const {
@@ -69,6 +76,9 @@ ChecksumLookup readChecksumFile(const std::wstring& directory, const std::wstrin
   if (!file) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+    // A name no Windows file can have (a Linux directory may hold a set whose name has a
+    // '"' or a control character) is no checksum file, unless the directory lists one.
+    if (error == ERROR_INVALID_NAME && !listedExactly(directory, name)) return {};
     if (error == ERROR_SHARING_VIOLATION)
       return {std::nullopt, L"another program has it open and may be changing it"};
     return {std::nullopt, L"it cannot be opened: " + errorWords(error)};

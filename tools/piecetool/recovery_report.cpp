@@ -12,6 +12,12 @@ std::wstring indices(const std::vector<int>& values) {
   return text;
 }
 
+std::vector<std::wstring> quoted(const std::vector<std::wstring>& texts) {
+  std::vector<std::wstring> out;
+  for (const std::wstring& text : texts) out.push_back(jsonString(text));
+  return out;
+}
+
 std::wstring plural(std::size_t count, const wchar_t* one, const wchar_t* many) {
   return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
@@ -27,10 +33,21 @@ std::size_t damagedPackets(const SetRecovery& recovery, const recovery::Recovery
 const wchar_t* state(const SetRecovery& recovery) {
   if (!recovery.usable()) return L"unusable";
   if (recovery.whole()) return L"whole";
-  return recovery.repairable() ? L"repairable" : L"unrepairable";
+  if (recovery.repairable()) return L"repairable";
+  return recovery.check.badSlices <= recovery.check.recoverySlices && !blocks(recovery).empty() ? L"blocked"
+                                                                                                 : L"unrepairable";
 }
 
 }  // namespace
+
+std::vector<std::wstring> blocks(const SetRecovery& recovery) {
+  std::vector<std::wstring> found = recovery.unreadablePieces();
+  for (int index : recovery.ambiguousPieces())
+    found.push_back(threeDigits(index) + L": its recovery data gives it two MD5s or slice checksums, and it matches none");
+  for (const std::wstring& other : recovery.inTheWay())
+    found.push_back(other + L", and its recovery data needs it whole");
+  return found;
+}
 
 std::wstring badPieces(const SetRecovery& recovery) {
   const std::vector<int> missing = recovery.missingPieces(), damaged = recovery.damagedPieces();
@@ -51,8 +68,14 @@ std::wstring describeRecovery(const SetRecovery& recovery, const recovery::Recov
            plural(recovery.files.size(), L"file", L"files") + L", enough for any " +
            std::to_wstring(recovery.wholePieces()) + L" whole " + (recovery.wholePieces() == 1 ? L"piece" : L"pieces");
   } else {
-    text = std::wstring(recovery.repairable() ? L"repairable: " : L"not repairable: ") + badPieces(recovery) + L" (any " +
-           std::to_wstring(recovery.wholePieces()) + L" whole " + (recovery.wholePieces() == 1 ? L"piece)" : L"pieces)");
+    const std::vector<std::wstring> blocked = blocks(recovery);
+    for (const std::wstring& block : blocked) text += block + L"; ";
+    const wchar_t* verdict = recovery.repairable() ? L"repairable: "
+                             : recovery.check.badSlices <= recovery.check.recoverySlices && !blocked.empty()
+                                 ? L"not repairable now: "
+                                 : L"not repairable: ";
+    text += verdict + badPieces(recovery) + L" (any " + std::to_wstring(recovery.wholePieces()) + L" whole " +
+            (recovery.wholePieces() == 1 ? L"piece)" : L"pieces)");
   }
   const std::size_t damaged = damagedPackets(recovery, files);
   if (damaged > 0) text += L"; " + plural(damaged, L"damaged packet", L"damaged packets") + L" of its recovery files skipped";
@@ -71,7 +94,8 @@ std::wstring recoveryJson(const SetRecovery* recovery, const recovery::RecoveryF
          std::to_wstring(recovery->wholePieces()) + L", \"missing\": " + numbers(recovery->missingPieces()) +
          L", \"damaged\": " + numbers(recovery->damagedPieces()) + L", \"slicesToRebuild\": " +
          std::to_wstring(recovery->check.badSlices) + L", \"damagedPackets\": " +
-         std::to_wstring(damagedPackets(*recovery, files)) + L"}";
+         std::to_wstring(damagedPackets(*recovery, files)) + L", \"blocks\": [" + joined(quoted(blocks(*recovery)), L", ") +
+         L"]}";
 }
 
 }  // namespace piecetool

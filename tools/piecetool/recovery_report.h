@@ -15,6 +15,11 @@ std::wstring describeRecovery(const SetRecovery& recovery, const recovery::Recov
 // holds 255": why a set cannot be repaired, or what a repair rebuilt.
 std::wstring badPieces(const SetRecovery& recovery);
 
+// What keeps a set from being rebuilt now though it may be mendable: pieces that cannot be
+// read, pieces whose recovery data contradicts itself, other files of its recovery set
+// that are not whole ("notes.txt is missing, and its recovery data needs it whole").
+std::vector<std::wstring> blocks(const SetRecovery& recovery);
+
 // The "recovery" member of a set in check --json: null, or an object.
 std::wstring recoveryJson(const SetRecovery* recovery, const recovery::RecoveryFiles& files);
 

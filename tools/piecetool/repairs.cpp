@@ -8,6 +8,7 @@
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
 #include "recovery/repair.h"
+#include "reclaim.h"
 #include "recovery_report.h"
 #include "recovery_sets.h"
 
@@ -47,6 +48,15 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
   }
   if (recovery->whole()) return;
   const bool allThere = recovery->missingPieces().empty();
+  const std::vector<std::wstring> blocked = blocks(*recovery);
+  if (!recovery->repairable() && !blocked.empty()) {
+    std::wstring why;
+    for (const std::wstring& block : blocked) why += block + L"; ";
+    out.problems.push_back(output + L": not repaired: " + why + L"without that, " + badPieces(*recovery) +
+                           L"; nothing was changed");
+    if (allThere) out.damaged.push_back(output);
+    return;
+  }
   if (!recovery->repairable()) {
     if (forAssemble && !allThere) {
       out.problems.push_back(output + L": left alone, and not repaired: " + badPieces(*recovery));
@@ -83,10 +93,15 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
 
 Repairs repairDirectory(const std::wstring& directory, bool forAssemble, ByteCounter counter) {
   Repairs out;
+  // What a stopped call (a killed repair among them) left here goes first, as a library
+  // call into a directory reclaims it.
+  reclaimLeftovers(directory);
   const std::vector<FileEntry> entries = listDirectory(directory);
   if (!anyRecoveryFiles(entries) && forAssemble) return out;
   Sets sets = findSets(entries);
   const DirectoryRecovery recovery = findRecovery(directory, entries, sets, counter);
+  for (const RecoveryNote& note : recovery.notes)
+    if (note.problem) out.problems.push_back(note.name() + L": " + note.text());
   for (const PieceSet& pieces : sets.sets) {
     try {
       repairOne(directory, pieces, recovery.of(pieces), recovery.files, forAssemble, counter, out);

@@ -12,10 +12,9 @@
 #include <cstdint>
 
 #include "../cng_hash.h"
+#include "digest.h"
 
 namespace piecetool::recovery {
-
-using Digest = std::array<std::uint8_t, 16>;
 
 class Md5 {
  public:

@@ -1,37 +1,16 @@
 #pragma once
-// PAR 2.0 packets as bytes: the 64-byte header (magic, length, MD5 of the rest, recovery
-// set id, type) and the bodies of the five types a set needs. All integers little-endian;
-// names padded with NULs to a multiple of 4.
+// PAR 2.0 packets as bytes: the bodies of the five types a set needs, written whole with
+// their headers (packet_format.h). All integers little-endian; names padded with NULs to a
+// multiple of 4.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "file_entry.h"
 #include "md5.h"
+#include "packet_format.h"
 
 namespace piecetool::recovery {
-
-constexpr std::size_t kHeaderSize = 64;
-constexpr char kMagic[8] = {'P', 'A', 'R', '2', '\0', 'P', 'K', 'T'};
-
-// The 16-byte packet types.
-extern const char kMainType[16];
-extern const char kFileDescType[16];
-extern const char kSliceChecksumType[16];
-extern const char kRecoverySliceType[16];
-extern const char kCreatorType[16];
-
-struct SliceChecksum {
-  Digest md5;
-  std::uint32_t crc;
-};
-
-struct FileEntry {
-  Digest id;
-  Digest md5, md5Of16k;
-  std::uint64_t length = 0;
-  std::string name;  // UTF-8, no directory
-  std::vector<SliceChecksum> slices;
-};
 
 // MD5 of (16 KiB hash, length, name): what names a file in every packet about it.
 Digest fileId(const Digest& md5Of16k, std::uint64_t length, const std::string& name);
@@ -52,10 +31,5 @@ std::string packet(const Digest& setId, const char (&type)[16], const std::strin
 // packet over setId, type, exponent and data.
 std::string recoveryHeader(const Digest& setId, std::uint32_t exponent, const std::uint8_t* data,
                            std::uint64_t sliceSize);
-
-void putU32(std::string& out, std::uint32_t value);
-void putU64(std::string& out, std::uint64_t value);
-std::uint32_t getU32(const std::uint8_t* at);
-std::uint64_t getU64(const std::uint8_t* at);
 
 }  // namespace piecetool::recovery

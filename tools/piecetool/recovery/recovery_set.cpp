@@ -2,24 +2,28 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <optional>
+#include <unordered_map>
 
-#include "../paths.h"
 #include "gf16.h"
-#include "input_file.h"
+#include "packet_format.h"
 #include "slicing.h"
 
 namespace piecetool::recovery {
 
 namespace {
 
-constexpr std::size_t kWindow = std::size_t{1} << 20;
-// Larger packets than this are recovery slices or nothing we read: hashed, never kept.
-constexpr std::uint64_t kKeptPacket = std::uint64_t{16} << 20;
-// No slice is larger than this here: a packet that claims more is damage.
-constexpr std::uint64_t kLargestPacket = std::uint64_t{1} << 34;
-
-bool sameType(const std::uint8_t* at, const char (&type)[16]) { return std::memcmp(at, type, 16) == 0; }
+// What the budget counts for each thing kept: its bytes and about what its containers
+// cost beside them.
+constexpr std::uint64_t kSetCost = 256;
+constexpr std::uint64_t kFileCost = 160;
+constexpr std::uint64_t kChecksumCost = 24;
+constexpr std::uint64_t kSliceCost = 64;
+// Exponents are 16-bit: 65535 and above are no recovery slice of any client.
+constexpr std::uint32_t kExponents = 65535;
+// Different MD5s one file may be given before more are ignored: one is the damage, the
+// others are a set of the same id from someone else.
+constexpr std::size_t kMostOtherMd5s = 3;
 
 Digest digestAt(const std::uint8_t* at) {
   Digest digest;
@@ -27,186 +31,308 @@ Digest digestAt(const std::uint8_t* at) {
   return digest;
 }
 
-std::string nameFrom(const std::uint8_t* at, std::size_t length) {
-  std::string name(reinterpret_cast<const char*>(at), length);
-  while (!name.empty() && name.back() == '\0') name.pop_back();
-  return name;
-}
-
-class Scanner {
- public:
-  Scanner(const InputFile& file, std::size_t index, RecoveryFiles& out, void (*counter)(std::uint64_t))
-      : file_(file), index_(index), out_(out), counter_(counter), window_(kWindow), cache_(2 * kWindow) {}
-
-  void scan() {
-    std::uint64_t at = 0;
-    while (true) {
-      // Packets follow each other: the next one is looked for only where it is not.
-      const std::optional<std::uint64_t> found = magicAt(at) ? std::optional<std::uint64_t>(at) : nextMagic(at);
-      if (!found) return;
-      const std::uint64_t next = readPacket(*found);
-      at = next != 0 ? next : *found + sizeof kMagic;
-    }
+struct SliceKey {
+  std::uint32_t exponent;
+  std::uint64_t dataLength;
+  bool operator<(const SliceKey& other) const {
+    return exponent != other.exponent ? exponent < other.exponent : dataLength < other.dataLength;
   }
-
- private:
-  // Reads through a window of the file, so that thousands of small packets cost a few
-  // large reads.
-  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) {
-    if (length > cache_.size()) return file_.readAt(offset, into, length);
-    if (offset < cacheStart_ || offset + length > cacheStart_ + cacheLength_) {
-      cacheStart_ = offset;
-      cacheLength_ = file_.readAt(offset, cache_.data(), cache_.size());
-    }
-    const std::size_t available =
-        offset >= cacheStart_ + cacheLength_ ? 0 : static_cast<std::size_t>(cacheStart_ + cacheLength_ - offset);
-    const std::size_t got = std::min(length, available);
-    std::memcpy(into, cache_.data() + (offset - cacheStart_), got);
-    return got;
-  }
-  bool readExactly(std::uint64_t offset, void* into, std::size_t length) {
-    return readAt(offset, into, length) == length;
-  }
-
-  bool magicAt(std::uint64_t at) {
-    std::uint8_t bytes[sizeof kMagic];
-    return at + kHeaderSize <= file_.size() && readExactly(at, bytes, sizeof bytes) &&
-           std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
-  }
-
-  std::optional<std::uint64_t> nextMagic(std::uint64_t from) {
-    while (from + kHeaderSize <= file_.size()) {
-      const std::size_t got = readAt(from, window_.data(), window_.size());
-      if (got < sizeof kMagic) return std::nullopt;
-      const std::uint8_t* begin = window_.data();
-      const std::uint8_t* end = begin + got - sizeof kMagic + 1;
-      for (const std::uint8_t* p = begin; p < end; ++p) {
-        p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(end - p)));
-        if (p == nullptr) break;
-        if (std::memcmp(p, kMagic, sizeof kMagic) == 0) return from + static_cast<std::uint64_t>(p - begin);
-      }
-      from += got - sizeof kMagic + 1;
-    }
-    return std::nullopt;
-  }
-
-  // The end of the packet at offset when its MD5 holds, else 0.
-  std::uint64_t readPacket(std::uint64_t offset) {
-    std::uint8_t header[kHeaderSize];
-    if (!readExactly(offset, header, sizeof header)) return 0;
-    const std::uint64_t length = getU64(header + 8);
-    if (length < kHeaderSize || length % 4 != 0 || length > kLargestPacket || offset + length > file_.size()) {
-      ++out_.damagedPackets;
-      ++out_.damagedIn[index_];
-      return 0;
-    }
-    const bool keep = length <= kKeptPacket;
-    std::vector<std::uint8_t> body(keep ? static_cast<std::size_t>(length - kHeaderSize) : 0);
-    Md5& hash = hash_;
-    hash.add(header + 32, kHeaderSize - 32);
-    std::uint32_t exponent = 0;
-    for (std::uint64_t done = kHeaderSize; done < length;) {
-      const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), length - done));
-      std::uint8_t* into = keep ? body.data() + (done - kHeaderSize) : window_.data();
-      if (!readExactly(offset + done, into, chunk)) {
-        hash.finish();  // starts it over for the next packet
-        return 0;
-      }
-      if (!keep && done == kHeaderSize && chunk >= 4) exponent = getU32(into);
-      hash.add(into, chunk);
-      if (counter_ != nullptr) counter_(chunk);
-      done += chunk;
-    }
-    if (hash.finish() != digestAt(header + 16)) {
-      ++out_.damagedPackets;
-      ++out_.damagedIn[index_];
-      return 0;
-    }
-    RecoverySet& set = setFor(digestAt(header + 32));
-    const std::uint8_t* type = header + 48;
-    const std::uint64_t bodyLength = length - kHeaderSize;
-    if (sameType(type, kRecoverySliceType) && bodyLength >= 4) {
-      if (keep) exponent = getU32(body.data());
-      // The data's length is checked against the slice size once the Main packet is known.
-      set.slices.emplace(exponent, RecoverySlice{index_, offset + kHeaderSize + 4, exponent});
-      sliceLengths_[&set][exponent] = bodyLength - 4;
-    } else if (keep) {
-      take(set, type, body);
-    }
-    return offset + length;
-  }
-
-  void take(RecoverySet& set, const std::uint8_t* type, const std::vector<std::uint8_t>& body) {
-    const std::uint8_t* at = body.data();
-    if (sameType(type, kMainType) && body.size() >= 12) {
-      const std::uint32_t count = getU32(at + 8);
-      if (body.size() < 12 + 16ull * count) return;
-      set.hasMain = true;
-      set.sliceSize = getU64(at);
-      set.order.clear();
-      for (std::uint32_t i = 0; i < count; ++i) set.order.push_back(digestAt(at + 12 + 16 * i));
-    } else if (sameType(type, kFileDescType) && body.size() >= 56) {
-      FileEntry entry;
-      entry.id = digestAt(at);
-      entry.md5 = digestAt(at + 16);
-      entry.md5Of16k = digestAt(at + 32);
-      entry.length = getU64(at + 48);
-      entry.name = nameFrom(at + 56, body.size() - 56);
-      set.files[entry.id] = entry;
-    } else if (sameType(type, kSliceChecksumType) && body.size() >= 16 && (body.size() - 16) % 20 == 0) {
-      std::vector<SliceChecksum> slices;
-      for (std::size_t p = 16; p < body.size(); p += 20) slices.push_back({digestAt(at + p), getU32(at + p + 16)});
-      set.checksums[digestAt(at)] = std::move(slices);
-    }
-  }
-
-  RecoverySet& setFor(const Digest& id) {
-    for (RecoverySet& set : out_.sets)
-      if (set.id == id) {
-        if (std::find(set.foundIn.begin(), set.foundIn.end(), index_) == set.foundIn.end()) set.foundIn.push_back(index_);
-        return set;
-      }
-    out_.sets.emplace_back();
-    out_.sets.back().id = id;
-    out_.sets.back().foundIn.push_back(index_);
-    return out_.sets.back();
-  }
-
- public:
-  // Recovery slices whose data is not one slice long are dropped.
-  static void dropMisfits(RecoveryFiles& out, std::map<const RecoverySet*, std::map<std::uint32_t, std::uint64_t>>& lengths) {
-    for (RecoverySet& set : out.sets)
-      for (auto slice = set.slices.begin(); slice != set.slices.end();) {
-        if (lengths[&set][slice->first] != set.sliceSize) slice = set.slices.erase(slice);
-        else ++slice;
-      }
-  }
-  std::map<const RecoverySet*, std::map<std::uint32_t, std::uint64_t>>& lengths() { return sliceLengths_; }
-
- private:
-  const InputFile& file_;
-  std::size_t index_;
-  RecoveryFiles& out_;
-  void (*counter_)(std::uint64_t);
-  std::vector<std::uint8_t> window_;
-  std::vector<std::uint8_t> cache_;
-  std::uint64_t cacheStart_ = 0;
-  std::size_t cacheLength_ = 0;
-  Md5 hash_;  // one for every packet: each finish starts it over
-  std::map<const RecoverySet*, std::map<std::uint32_t, std::uint64_t>> sliceLengths_;
 };
+
+struct SliceAt {
+  std::size_t file;
+  std::uint64_t offset;
+};
+
+// A set as far as its packets have come.
+struct Partial {
+  bool hasMain = false;
+  std::uint64_t sliceSize = 0;
+  std::vector<Digest> order;
+  std::map<Digest, FileEntry> files;
+  std::map<Digest, std::vector<Digest>> otherMd5s;
+  std::map<Digest, std::vector<SliceChecksum>> checksums;
+  std::set<Digest> checksumsDisagree;
+  // By exponent and length: which length is a slice's is known once the Main packet is.
+  std::map<SliceKey, SliceAt> slices;
+  std::vector<std::size_t> foundIn;
+};
+
+void addFile(std::vector<std::size_t>& files, std::size_t index) {
+  if (std::find(files.begin(), files.end(), index) == files.end()) files.push_back(index);
+}
 
 }  // namespace
 
-bool RecoverySet::usable() const {
-  if (!hasMain || sliceSize == 0 || sliceSize % 4 != 0 || order.empty()) return false;
-  for (const Digest& id : order)
-    if (files.count(id) == 0) return false;
-  return inputSlices() <= kMaxInputSlicesInSet;
+struct RecoveryReader::Sets {
+  std::unordered_map<Digest, Partial, DigestHash> byId;
+  std::uint64_t kept = 0;
+
+  Partial& at(const Digest& id, bool& made) {
+    auto found = byId.find(id);
+    made = found == byId.end();
+    if (made) {
+      found = byId.emplace(id, Partial()).first;
+      kept += kSetCost;
+    }
+    return found->second;
+  }
+
+  // Each add* returns what it added to what is kept.
+  void addMain(Partial& set, std::uint64_t sliceSize, std::vector<Digest> order) {
+    if (set.hasMain) return;  // the set id is its MD5: any copy is the same
+    set.hasMain = true;
+    set.sliceSize = sliceSize;
+    kept += 16 * order.size();
+    set.order = std::move(order);
+  }
+  void addFile(Partial& set, const FileEntry& entry) {
+    const auto found = set.files.find(entry.id);
+    if (found == set.files.end()) {
+      set.files.emplace(entry.id, entry);
+      kept += kFileCost + entry.name.size();
+      return;
+    }
+    if (found->second.md5 == entry.md5) return;
+    std::vector<Digest>& others = set.otherMd5s[entry.id];
+    if (others.size() >= kMostOtherMd5s || std::find(others.begin(), others.end(), entry.md5) != others.end()) return;
+    others.push_back(entry.md5);
+    kept += kChecksumCost + 16;
+  }
+  void addChecksums(Partial& set, const Digest& id, std::vector<SliceChecksum> slices) {
+    const auto found = set.checksums.find(id);
+    if (found == set.checksums.end()) {
+      kept += 64 + kChecksumCost * slices.size();
+      set.checksums.emplace(id, std::move(slices));
+      return;
+    }
+    const bool same = found->second.size() == slices.size() &&
+                      std::equal(slices.begin(), slices.end(), found->second.begin(),
+                                 [](const SliceChecksum& a, const SliceChecksum& b) { return a.md5 == b.md5 && a.crc == b.crc; });
+    if (!same && set.checksumsDisagree.insert(id).second) kept += 64;
+  }
+  void addSlice(Partial& set, const SliceKey& key, const SliceAt& at) {
+    if (set.slices.emplace(key, at).second) kept += kSliceCost;
+  }
+
+  // Everything of other, as one more file read.
+  void merge(Sets& other) {
+    for (auto& [id, from] : other.byId) {
+      bool made = false;
+      Partial& into = at(id, made);
+      if (from.hasMain) addMain(into, from.sliceSize, std::move(from.order));
+      for (const auto& [fileId, entry] : from.files) {
+        addFile(into, entry);
+        const auto others = from.otherMd5s.find(fileId);
+        if (others == from.otherMd5s.end()) continue;
+        FileEntry variant = entry;
+        for (const Digest& md5 : others->second) {
+          variant.md5 = md5;
+          addFile(into, variant);
+        }
+      }
+      for (auto& [fileId, slices] : from.checksums) addChecksums(into, fileId, std::move(slices));
+      for (const Digest& fileId : from.checksumsDisagree)
+        if (into.checksumsDisagree.insert(fileId).second) kept += 64;
+      for (const auto& [key, where] : from.slices) addSlice(into, key, where);
+      for (std::size_t file : from.foundIn) piecetool::recovery::addFile(into.foundIn, file);
+    }
+  }
+};
+
+namespace {
+
+struct OverBudget {};
+
+// The packets of one file into sets of its own, checked against themselves.
+class Collector : public PacketSink {
+ public:
+  Collector(std::size_t index, RecoveryReader::Sets& sets, Hasher& hasher, std::uint64_t room, FileReading& reading)
+      : index_(index), sets_(sets), hasher_(hasher), room_(room), reading_(reading) {}
+
+  void packet(const Digest& setId, PacketKind kind, const std::uint8_t* body, std::size_t length) override {
+    switch (kind) {
+      case PacketKind::Main: return main(setId, body, length);
+      case PacketKind::FileDescription: return description(setId, body, length);
+      case PacketKind::SliceChecksums: return checksums(setId, body, length);
+      case PacketKind::RecoverySlice: break;
+    }
+  }
+
+  void recoverySlice(const Digest& setId, std::uint32_t exponent, std::uint64_t dataOffset,
+                     std::uint64_t dataLength) override {
+    if (exponent >= kExponents) return rejected();
+    sets_.addSlice(set(setId), SliceKey{exponent, dataLength}, SliceAt{index_, dataOffset});
+    checkRoom();
+  }
+
+ private:
+  Partial& set(const Digest& id) {
+    bool made = false;
+    Partial& found = sets_.at(id, made);
+    if (made) reading_.sets.push_back(id);
+    piecetool::recovery::addFile(found.foundIn, index_);
+    return found;
+  }
+
+  // A packet whose MD5 holds but whose content contradicts itself: damage all the same.
+  void rejected() { ++rejected_; }
+
+ public:
+  std::size_t rejectedCount() const { return rejected_; }
+
+ private:
+
+  void checkRoom() {
+    if (sets_.kept > room_) throw OverBudget();
+  }
+
+  void main(const Digest& setId, const std::uint8_t* body, std::size_t length) {
+    const std::uint32_t count = getU32(body + 8);
+    if ((length - 12) % 16 != 0 || count == 0 || count > (length - 12) / 16) return rejected();
+    hasher_.add(body, length);
+    if (hasher_.finish() != setId) return rejected();
+    std::vector<Digest> order;
+    order.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) order.push_back(digestAt(body + 12 + 16 * std::size_t{i}));
+    sets_.addMain(set(setId), getU64(body), std::move(order));
+    checkRoom();
+  }
+
+  void description(const Digest& setId, const std::uint8_t* body, std::size_t length) {
+    FileEntry entry;
+    entry.id = digestAt(body);
+    entry.md5 = digestAt(body + 16);
+    entry.md5Of16k = digestAt(body + 32);
+    entry.length = getU64(body + 48);
+    std::size_t nameLength = length - 56;
+    while (nameLength > 0 && body[56 + nameLength - 1] == 0) --nameLength;
+    entry.name.assign(reinterpret_cast<const char*>(body + 56), nameLength);
+    // The id names the file: MD5 of the 16 KiB hash, the length and the name.
+    hasher_.add(body + 32, 24);
+    hasher_.add(entry.name.data(), entry.name.size());
+    if (hasher_.finish() != entry.id) return rejected();
+    sets_.addFile(set(setId), entry);
+    checkRoom();
+  }
+
+  void checksums(const Digest& setId, const std::uint8_t* body, std::size_t length) {
+    if ((length - 16) % 20 != 0) return rejected();
+    std::vector<SliceChecksum> slices;
+    slices.reserve((length - 16) / 20);
+    for (std::size_t p = 16; p < length; p += 20) slices.push_back({digestAt(body + p), getU32(body + p + 16)});
+    sets_.addChecksums(set(setId), digestAt(body), std::move(slices));
+    checkRoom();
+  }
+
+  std::size_t index_;
+  RecoveryReader::Sets& sets_;
+  Hasher& hasher_;
+  std::uint64_t room_;
+  FileReading& reading_;
+  std::size_t rejected_ = 0;
+};
+
+std::uint64_t roundUpToFour(std::uint64_t value) { return value / 4 * 4 + (value % 4 != 0 ? 4 : 0); }
+
+// The set made whole from its packets, and why it cannot be used, if it cannot.
+RecoverySet judged(const Digest& id, Partial& from, std::uint64_t largestSlice) {
+  RecoverySet set;
+  set.id = id;
+  set.sliceSize = from.sliceSize;
+  set.order = std::move(from.order);
+  set.files = std::move(from.files);
+  set.otherMd5s = std::move(from.otherMd5s);
+  set.checksumsDisagree = std::move(from.checksumsDisagree);
+  set.foundIn = std::move(from.foundIn);
+  std::sort(set.foundIn.begin(), set.foundIn.end());
+  auto refuse = [&](SetProblem problem, std::uint64_t value = 0) {
+    set.problem = problem;
+    set.problemValue = value;
+    return std::move(set);
+  };
+  if (set.order.empty()) return refuse(SetProblem::NoFiles);
+  std::vector<Digest> sorted = set.order;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return refuse(SetProblem::FileListedTwice);
+  std::uint64_t largestFile = 0;
+  for (const Digest& fileId : set.order) {
+    const auto entry = set.files.find(fileId);
+    if (entry == set.files.end()) return refuse(SetProblem::FileUndescribed);
+    const NameProblem name = checkBareName(entry->second.name);
+    if (name != NameProblem::None) {
+      set.problemName = entry->second.name;
+      set.nameProblem = name;
+      return refuse(SetProblem::BadName);
+    }
+    largestFile = std::max(largestFile, entry->second.length);
+  }
+  if (set.sliceSize == 0 || set.sliceSize % 4 != 0) return refuse(SetProblem::SliceSizeUnusable, set.sliceSize);
+  if (set.sliceSize > largestSlice) return refuse(SetProblem::SliceSizeTooLarge, largestSlice);
+  if (set.sliceSize > roundUpToFour(largestFile)) return refuse(SetProblem::SliceSizeBeyondFiles, largestFile);
+  if (set.inputSlices() > kMaxInputSlicesInSet) return refuse(SetProblem::TooManySlices, set.inputSlices());
+  // Slice checksums only of the set's files, and only as many as each file has slices.
+  for (auto& [fileId, slices] : from.checksums) {
+    const auto entry = set.files.find(fileId);
+    if (entry != set.files.end() && slices.size() == slicesIn(entry->second.length, set.sliceSize))
+      set.checksums.emplace(fileId, std::move(slices));
+  }
+  // A recovery packet whose data is not one slice long is damage; of two for one
+  // exponent, the first read serves.
+  for (const auto& [key, where] : from.slices)
+    if (key.dataLength == set.sliceSize) set.slices.emplace(key.exponent, RecoverySlice{where.file, where.offset, key.exponent});
+  return set;
+}
+
+}  // namespace
+
+ReaderLimits defaultLimits() {
+  // A 32-bit process holds a few slices at once in 2 GiB of address space, beside its
+  // batches; a 64-bit one more.
+  const std::uint64_t largestSlice = sizeof(void*) == 4 ? std::uint64_t{64} << 20 : std::uint64_t{256} << 20;
+  return {std::uint64_t{64} << 20, largestSlice};
+}
+
+RecoveryReader::RecoveryReader(ReaderLimits limits) : limits_(limits), sets_(std::make_unique<Sets>()) {}
+RecoveryReader::~RecoveryReader() = default;
+
+std::uint64_t RecoveryReader::kept() const { return sets_->kept; }
+
+FileReading RecoveryReader::read(std::size_t index, ByteSource& source, Hasher& hasher, void (*counter)(std::uint64_t)) {
+  FileReading reading;
+  Sets staged;
+  const std::uint64_t room = limits_.keptBudget > sets_->kept ? limits_.keptBudget - sets_->kept : 0;
+  Collector collector(index, staged, hasher, room, reading);
+  try {
+    reading.count = scanPackets(source, hasher, collector, limits_.largestSlice, counter);
+    reading.count.packets -= collector.rejectedCount();
+    reading.count.damaged += collector.rejectedCount();
+  } catch (const OverBudget&) {
+    hasher.finish();
+    reading.overBudget = true;
+    reading.sets.clear();
+    return reading;
+  }
+  // What a file adds is at most what it kept on its own: copies already kept add nothing.
+  sets_->merge(staged);
+  return reading;
+}
+
+std::deque<RecoverySet> RecoveryReader::finish() {
+  std::deque<RecoverySet> sets;
+  for (auto& [id, partial] : sets_->byId)
+    if (partial.hasMain) sets.push_back(judged(id, partial, limits_.largestSlice));
+  sets_ = std::make_unique<Sets>();
+  // In the order of the files that hold them, so that what is said does not depend on a hash.
+  std::sort(sets.begin(), sets.end(), [](const RecoverySet& a, const RecoverySet& b) {
+    return a.foundIn != b.foundIn ? a.foundIn < b.foundIn : a.id < b.id;
+  });
+  return sets;
 }
 
 std::uint64_t RecoverySet::inputSlices() const {
   std::uint64_t total = 0;
+  if (sliceSize == 0) return 0;
   for (const Digest& id : order) {
     const auto found = files.find(id);
     if (found != files.end()) total += slicesIn(found->second.length, sliceSize);
@@ -217,40 +343,6 @@ std::uint64_t RecoverySet::inputSlices() const {
 const FileEntry* RecoverySet::file(std::size_t position) const {
   const auto found = files.find(order.at(position));
   return found != files.end() ? &found->second : nullptr;
-}
-
-bool isPar2Name(const std::wstring& name) {
-  if (name.size() <= 5) return false;
-  std::wstring tail = name.substr(name.size() - 5);
-  for (wchar_t& unit : tail) unit = static_cast<wchar_t>(unit >= L'A' && unit <= L'Z' ? unit - L'A' + L'a' : unit);
-  return tail == L".par2";
-}
-
-RecoveryFiles readRecoveryFiles(const std::wstring& directory, const std::vector<std::wstring>& names,
-                                void (*counter)(std::uint64_t)) {
-  RecoveryFiles out;
-  out.names = names;
-  out.damagedIn.assign(names.size(), 0);
-  std::map<const RecoverySet*, std::map<std::uint32_t, std::uint64_t>> lengths;
-  for (std::size_t index = 0; index < names.size(); ++index) {
-    std::wstring why;
-    auto file = InputFile::open(pathIn(directory, names[index]), why);
-    out.sizes.push_back(file ? file->size() : 0);
-    if (!file) {
-      out.unreadable.push_back(names[index] + L": " + why);
-      continue;
-    }
-    Scanner scanner(*file, index, out, counter);
-    try {
-      scanner.scan();
-    } catch (const std::runtime_error&) {
-      out.unreadable.push_back(names[index] + L": reading it failed midway; what was read before is used");
-    }
-    for (auto& [set, byExponent] : scanner.lengths())
-      for (auto& [exponent, length] : byExponent) lengths[set].emplace(exponent, length);
-  }
-  Scanner::dropMisfits(out, lengths);
-  return out;
 }
 
 }  // namespace piecetool::recovery

@@ -13,6 +13,7 @@
 #include "gf16.h"
 #include "input_file.h"
 #include "matrix.h"
+#include "md5.h"
 #include "pass.h"
 #include "slicing.h"
 
@@ -216,8 +217,13 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
       return false;
     }
   }
-  // The originals are let go of, so that their replacements can take their names.
+  // The originals are let go of, so that their replacements can take their names. Every
+  // piece is completed (the flush can take seconds) before the first takes its name, so
+  // that nothing slow comes between a temporary's last look and its rename, and each
+  // keeps its mark until that rename.
   pieces.clear();
+  std::vector<piecefile::fs::Path> targets;
+  for (Rewrite& rewrite : rewrites) targets.push_back(pathIn(request.directory, check.files[rewrite.position].name));
   for (Rewrite& rewrite : rewrites) {
     SetLastError(ERROR_SUCCESS);
     if (!rewrite.output->complete(request.durable)) {
@@ -225,15 +231,17 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
       return false;
     }
   }
-  for (Rewrite& rewrite : rewrites) {
-    const std::wstring& name = check.files[rewrite.position].name;
+  for (std::size_t at = 0; at < rewrites.size(); ++at) {
+    const FileCheck& file = check.files[rewrites[at].position];
+    // A missing piece takes a name nothing holds: whatever took it meanwhile stays.
     SetLastError(ERROR_SUCCESS);
-    auto committed = rewrite.output->commit(pathIn(request.directory, name), true);
+    auto committed = rewrites[at].output->commit(targets[at], file.present);
     if (!committed || *committed != piecefile::fs::TempOutput::Commit::Done) {
-      why = name + L" cannot be replaced: " + lastErrorText();
+      why = file.name + (committed ? L" cannot take its name: a file took it meanwhile"
+                                   : L" cannot be replaced: " + lastErrorText());
       return false;
     }
-    rebuilt.push_back(name);
+    rebuilt.push_back(file.name);
   }
   return true;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../hashing.h"
-#include "recovery_set.h"
+#include "recovery_files.h"
 #include "verify.h"
 
 namespace piecetool::recovery {

@@ -16,7 +16,10 @@ std::uint64_t sliceSizeFor(std::uint64_t pieceSize, std::uint32_t pieceCount) {
   return std::max(even, std::min(kSmallestSlice, roundUpToFour(pieceSize)));
 }
 
-std::uint64_t slicesIn(std::uint64_t length, std::uint64_t sliceSize) { return (length + sliceSize - 1) / sliceSize; }
+// Written so that no length, however large, wraps around.
+std::uint64_t slicesIn(std::uint64_t length, std::uint64_t sliceSize) {
+  return length / sliceSize + (length % sliceSize != 0 ? 1 : 0);
+}
 
 std::uint32_t recoverySlicesFor(std::uint32_t percent, std::uint64_t inputSlices, std::uint64_t slicesOfPiece) {
   const std::uint64_t asked = (inputSlices * percent + 99) / 100;

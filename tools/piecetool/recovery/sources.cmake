@@ -6,6 +6,7 @@ set(PIECETOOL_RECOVERY_SOURCES
   piecetool/recovery/buffer.cpp
   piecetool/recovery/cpu.cpp
   piecetool/recovery/create.cpp
+  piecetool/recovery/file_names.cpp
   piecetool/recovery/gf16.cpp
   piecetool/recovery/hash_tasks.cpp
   piecetool/recovery/hashes/crc32.cpp
@@ -26,9 +27,12 @@ set(PIECETOOL_RECOVERY_SOURCES
   piecetool/recovery/md5.cpp
   piecetool/recovery/memory_budget.cpp
   piecetool/recovery/multiplier.cpp
+  piecetool/recovery/packet_format.cpp
+  piecetool/recovery/packet_scan.cpp
   piecetool/recovery/packets.cpp
   piecetool/recovery/pass.cpp
   piecetool/recovery/processor.cpp
+  piecetool/recovery/recovery_files.cpp
   piecetool/recovery/recovery_set.cpp
   piecetool/recovery/repair.cpp
   piecetool/recovery/slicing.cpp

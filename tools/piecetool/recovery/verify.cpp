@@ -23,6 +23,12 @@ bool SetCheck::allWhole() const {
   return true;
 }
 
+bool SetCheck::blocked() const {
+  for (const FileCheck& file : files)
+    if (!file.unreadable.empty() || file.ambiguous) return true;
+  return false;
+}
+
 std::wstring wideName(const std::string& utf8) { return fromUtf8(utf8); }
 
 namespace {
@@ -72,15 +78,25 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
     const std::size_t slices = static_cast<std::size_t>(slicesIn(reading.entry->length, sliceSize));
     reading.check->good.assign(slices, false);
     reading.crcMatches.assign(slices, false);
+    // A name the directory does not list is missing, and is not looked for: Windows could
+    // find another file by it.
+    if (!reading.check->present) continue;
     std::wstring why;
     reading.file = InputFile::open(pathIn(directory, reading.check->name), why);
-    if (!reading.file) continue;
-    reading.check->present = true;
+    if (!reading.file) {
+      reading.check->unreadable = why;  // there, but not readable: never taken for missing
+      continue;
+    }
     reading.sameLength = reading.file->size() == reading.entry->length;
     if (reading.checksums != nullptr && reading.checksums->size() != slices) reading.checksums = nullptr;
     longest = std::max(longest, reading.entry->length);
   }
   for (std::uint64_t at = 0; at < longest;) {
+    // A length the set claims is no reason to go on past the end of every file.
+    if (std::none_of(group.begin(), group.end(), [&](const Reading& r) {
+          return r.file && !r.ended && at < r.entry->length;
+        }))
+      break;
     // Within one slice, so that each slice's CRC ends on a chunk's end.
     const std::uint64_t inSlice = at % sliceSize;
     const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, sliceSize - inSlice));
@@ -117,18 +133,26 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
   }
   for (Reading& reading : group) {
     if (!reading.file) continue;
-    if (reading.sameLength && reading.whole.finish() == reading.entry->md5) {
+    const Digest md5 = reading.whole.finish();
+    // Packets of the set may give a file more than one MD5: it is whole when it matches one.
+    const auto others = set.otherMd5s.find(reading.entry->id);
+    const bool another = others != set.otherMd5s.end() &&
+                         std::find(others->second.begin(), others->second.end(), md5) != others->second.end();
+    if (reading.sameLength && (md5 == reading.entry->md5 || another)) {
       reading.check->whole = true;
       reading.check->good.assign(reading.check->good.size(), true);
       continue;
     }
-    if (reading.checksums != nullptr) checkSlices(set, reading, counter);
+    reading.check->ambiguous =
+        others != set.otherMd5s.end() || set.checksumsDisagree.count(reading.entry->id) != 0;
+    if (reading.checksums != nullptr && !reading.check->ambiguous) checkSlices(set, reading, counter);
   }
 }
 
 }  // namespace
 
-SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, void (*counter)(std::uint64_t)) {
+SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const std::vector<std::wstring>& names,
+                  const std::vector<bool>& listed, void (*counter)(std::uint64_t)) {
   SetCheck result;
   result.files.resize(set.order.size());
   // As many files to a task as the MD5 kernel has lanes where there are enough to keep
@@ -156,10 +180,13 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, void (*
       checkFiles(directory, set, group, kernel, counter);
     });
   }
-  for (std::size_t position = 0; position < files; ++position)
-    result.files[position].name = wideName(set.file(position)->name);
+  for (std::size_t position = 0; position < files; ++position) {
+    result.files[position].name = names.at(position);
+    result.files[position].present = listed.at(position);
+  }
   workers.run(tasks);
-  for (const FileCheck& file : result.files) result.badSlices += file.bad();
+  for (const FileCheck& file : result.files)
+    if (file.unreadable.empty()) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();
   return result;
 }

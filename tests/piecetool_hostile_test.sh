@@ -15,12 +15,6 @@ craft() { local dir=$1; shift; (cd "$dir" && wine "$craft_tool" "$@" </dev/null 
 same_files() { diff -r "$1" "$2" >/dev/null; }  # byte for byte, the same names
 has_temporaries() { ls -A "$1" | grep -qE '^pfs?[0-9a-f]+_[0-9a-f]+\.tmp$'; }
 no_temporaries() { ! has_temporaries "$1"; }
-flip() {  # flip FILE OFFSET: the byte at OFFSET changed, whatever it was
-  local byte
-  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
-  printf "$(printf '\\%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
-
 # The genuine set: f.bin (2500 bytes) in three pieces of 1 KiB, with recovery data that
 # can rebuild any one piece (f.bin.par2 and its volumes), kept as $work/genuine.
 mkdir -p "$work/src" "$work/genuine"

@@ -1,7 +1,8 @@
 // A repair that is stopped between two renames leaves only temporaries the next call can
 // reclaim: every rebuilt piece is complete before the first takes its name, and each keeps
 // the library's mark until its own rename. Seen from inside, at each rename: the pieces
-// not renamed yet are still the library's leftovers, as its own listing tells them.
+// not renamed yet, and the one being renamed, are still the library's leftovers, as its
+// own listing tells them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -92,9 +93,9 @@ TEST(Repair, KeepsEveryRebuiltPieceMarkedUntilItTakesItsName) {
     const Repairs done = repairDirectory(directory, false, nullptr);
     EXPECT_TRUE(done.problems.empty());
   }
-  // Three pieces rebuilt: at the first rename the two others still carry the mark, at the
-  // last none is left.
-  EXPECT_EQ(markedAtRename, (std::vector<int>{2, 1, 0}));
+  // Three pieces rebuilt: at the first rename all three are marked temporaries still (the
+  // one taking its name loses the mark the moment after), at the last only that one.
+  EXPECT_EQ(markedAtRename, (std::vector<int>{3, 2, 1}));
   for (std::size_t at = 0; at < pieces.size(); ++at) EXPECT_EQ(bytesOf(directory + pieces[at]), contents[at]) << at;
   for (const FileEntry& entry : listDirectory(directory)) DeleteFileW((directory + entry.name).c_str());
   RemoveDirectoryW(directory.c_str());

@@ -35,8 +35,12 @@ std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, cons
 }
 
 std::wstring whyNotDeleted(const piecefile::fs::HeldInput& file) {
-  if (!file.keptAsALink()) return std::wstring();
-  return L": it is a link, which cannot be deleted here apart from the file it points at, so both are kept";
+  if (file.keptAsALink())
+    return L": it is a link, which cannot be deleted here apart from the file it points at, so both are kept";
+  if (file.keptAsATwin())
+    return L": another file's name differs from it only by the dots or blanks it ends in, which cannot be told "
+           L"apart here from a link to it, so it is kept";
+  return std::wstring();
 }
 
 std::optional<std::string> hashHeld(piecefile::fs::HeldInput& file, ByteCounter counter, Sha256* also) {

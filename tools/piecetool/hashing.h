@@ -21,7 +21,8 @@ std::optional<piecefile::fs::HeldInput> hold(const std::wstring& directory, cons
                                              bool forDeletion);
 
 // Why a file held for deletion was not deleted, where the file can tell: ": it is a link,
-// ..." for a link that cannot be deleted apart from what it points at; empty otherwise.
+// ..." for a link that cannot be deleted apart from what it points at, or the like for a
+// file kept for a twin beside it (fs/held_input.h); empty otherwise.
 std::wstring whyNotDeleted(const piecefile::fs::HeldInput& file);
 
 // The SHA-256 of a file just held: all of its bytes, from its start; with also, every

@@ -39,8 +39,10 @@ std::wstring whyNoOutputAt(const std::wstring& directory, const std::wstring& na
   if (!there->exists) return std::wstring();
   if ((there->attributes & piecefile::fs::kDirectory) != 0) return L"a directory has that name";
   if ((there->attributes & piecefile::fs::kReadOnly) != 0) return L"a file of that name is read-only";
-  if ((there->attributes & piecefile::fs::kHidden) != 0) return L"a file of that name is hidden";
-  if ((there->attributes & piecefile::fs::kSystem) != 0) return L"a file of that name is a system file";
+  // One the library left with its mark is its own to replace.
+  const bool ours = piecefile::fs::carriesOurMark(there->attributes, there->times);
+  if ((there->attributes & piecefile::fs::kHidden) != 0 && !ours) return L"a file of that name is hidden";
+  if ((there->attributes & piecefile::fs::kSystem) != 0 && !ours) return L"a file of that name is a system file";
   if (openError(path) == ERROR_SHARING_VIOLATION) return L"another program has a file of that name open";
   return std::wstring();
 }

@@ -9,13 +9,13 @@
 
 namespace {
 
-class OpenSslMd5 : public piecetool::recovery::Hasher {
+class OpenSslMd5 : public par2::Hasher {
  public:
   OpenSslMd5() : context_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(context_, EVP_md5(), nullptr); }
   ~OpenSslMd5() override { EVP_MD_CTX_free(context_); }
   void add(const void* data, std::size_t length) override { EVP_DigestUpdate(context_, data, length); }
-  piecetool::recovery::Digest finish() override {
-    piecetool::recovery::Digest digest{};
+  par2::Digest finish() override {
+    par2::Digest digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(context_, digest.data(), &length);
     EVP_DigestInit_ex(context_, EVP_md5(), nullptr);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "recovery/file_names.h"
-#include "recovery/gf16.h"
-#include "recovery/slicing.h"
+#include "par2/field/gf16.h"
+#include "par2/format/file_names.h"
+#include "par2/format/slicing.h"
 
 namespace piecetool::fuzz {
 
@@ -18,7 +18,7 @@ void broken(const char* rule) {
   std::abort();
 }
 
-class Memory : public recovery::ByteSource {
+class Memory : public par2::ByteSource {
  public:
   Memory(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::uint64_t size() const override { return size_; }
@@ -36,23 +36,23 @@ class Memory : public recovery::ByteSource {
   std::size_t size_;
 };
 
-class Counting : public recovery::Hasher {
+class Counting : public par2::Hasher {
  public:
-  explicit Counting(recovery::Hasher& inner) : inner_(inner) {}
+  explicit Counting(par2::Hasher& inner) : inner_(inner) {}
   void add(const void* data, std::size_t length) override {
     hashed += length;
     inner_.add(data, length);
   }
-  recovery::Digest finish() override { return inner_.finish(); }
+  par2::Digest finish() override { return inner_.finish(); }
   std::uint64_t hashed = 0;
 
  private:
-  recovery::Hasher& inner_;
+  par2::Hasher& inner_;
 };
 
 }  // namespace
 
-std::deque<recovery::RecoverySet> readAndCheck(const std::uint8_t* data, std::size_t size, recovery::Hasher& md5) {
+std::deque<par2::RecoverySet> readAndCheck(const std::uint8_t* data, std::size_t size, par2::Hasher& md5) {
   // Up to three files: cut at the places the first two bytes say, so that sets spread over
   // volumes (and a budget passed by one of them) are fuzzed too.
   std::vector<std::pair<const std::uint8_t*, std::size_t>> files;
@@ -64,14 +64,14 @@ std::deque<recovery::RecoverySet> readAndCheck(const std::uint8_t* data, std::si
   files.emplace_back(data + first, second - first);
   files.emplace_back(data + second, size - second);
 
-  recovery::ReaderLimits limits = recovery::defaultLimits();
+  par2::ReaderLimits limits = par2::defaultLimits();
   limits.keptBudget = std::uint64_t{1} << 20;  // small, so that inputs reach it
-  recovery::RecoveryReader reader(limits);
+  par2::RecoveryReader reader(limits);
   std::vector<std::uint64_t> sizes;
   for (std::size_t index = 0; index < files.size(); ++index) {
     Memory source(files[index].first, files[index].second);
     Counting counting(md5);
-    const recovery::FileReading reading = reader.read(index, source, counting);
+    const par2::FileReading reading = reader.read(index, source, counting);
     sizes.push_back(files[index].second);
     // Linear work: a few times the file, whatever it holds.
     if (counting.hashed > 3 * files[index].second + 4096) broken("hashed more than 3x the file");
@@ -79,21 +79,21 @@ std::deque<recovery::RecoverySet> readAndCheck(const std::uint8_t* data, std::si
     if (reader.kept() > limits.keptBudget) broken("kept more than the budget");
     if (reading.overBudget && !reading.sets.empty()) broken("a skipped file gave sets");
   }
-  std::deque<recovery::RecoverySet> sets = reader.finish();
-  for (const recovery::RecoverySet& set : sets) {
+  std::deque<par2::RecoverySet> sets = reader.finish();
+  for (const par2::RecoverySet& set : sets) {
     if (!set.usable()) continue;
     if (set.order.empty() || set.sliceSize == 0 || set.sliceSize % 4 != 0 || set.sliceSize > limits.largestSlice)
       broken("a usable set with an unusable slice size");
-    if (set.inputSlices() > recovery::kMaxInputSlicesInSet) broken("a usable set with too many slices");
+    if (set.inputSlices() > par2::kMaxInputSlicesInSet) broken("a usable set with too many slices");
     for (std::size_t at = 0; at < set.order.size(); ++at) {
-      const recovery::FileEntry* file = set.file(at);
+      const par2::FileEntry* file = set.file(at);
       if (file == nullptr) broken("a usable set with a file undescribed");
       // No name that leaves the directory, aliases another or is no Windows name.
-      if (recovery::checkBareName(file->name) != recovery::NameProblem::None) broken("a usable set with a name that is not bare");
+      if (par2::checkBareName(file->name) != par2::NameProblem::None) broken("a usable set with a name that is not bare");
       for (char c : file->name)
         if (c == '/' || c == '\\' || c == ':' || c == '\0') broken("a separator in a usable set's name");
       const auto sums = set.checksums.find(file->id);
-      if (sums != set.checksums.end() && sums->second.size() != recovery::slicesIn(file->length, set.sliceSize))
+      if (sums != set.checksums.end() && sums->second.size() != par2::slicesIn(file->length, set.sliceSize))
         broken("slice checksums of another count than the file's slices");
     }
     for (const auto& [exponent, slice] : set.slices) {

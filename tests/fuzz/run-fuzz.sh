@@ -18,10 +18,10 @@ wine_session_start "$root"
 trap wine_session_stop EXIT
 
 bash "$root/tests/fuzz/make-seeds.sh" "$root/build/win64" "$out/seeds"
-r=$root/tools/piecetool/recovery
+r=$root/tools/par2
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/tools/piecetool" -I"$root/tests" "$r/packet_scan.cpp" "$r/recovery_set.cpp" "$r/packet_format.cpp" \
-  "$r/file_names.cpp" "$r/slicing.cpp" "$root/tests/fuzz/reader_check.cpp" "$root/tests/fuzz/native_fuzz.cpp" \
+  -I"$root/tools" -I"$root/tests" "$r/format/packet_scan.cpp" "$r/format/recovery_set.cpp" \
+  "$r/format/packet_format.cpp" "$r/format/file_names.cpp" "$r/format/slicing.cpp" "$root/tests/fuzz/reader_check.cpp" "$root/tests/fuzz/native_fuzz.cpp" \
   -lcrypto -o "$out/par2_reader_fuzz"
 printf 'magic="PAR2\\x00PKT"\nmain="PAR 2.0\\x00Main\\x00\\x00\\x00\\x00"\ndesc="PAR 2.0\\x00FileDesc"\nifsc="PAR 2.0\\x00IFSC\\x00\\x00\\x00\\x00"\nrecv="PAR 2.0\\x00RecvSlic"\n' >"$out/par2.dict"
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "par2/format/packet_format.h"
+#include "par2/platform/md5.h"
 #include "reader_check.h"
-#include "recovery/md5.h"
-#include "recovery/packet_format.h"
 
 namespace {
 
@@ -53,13 +53,13 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-class PlatformMd5 : public piecetool::recovery::Hasher {
+class PlatformMd5 : public par2::Hasher {
  public:
   void add(const void* data, std::size_t length) override { md5_.add(data, length); }
-  piecetool::recovery::Digest finish() override { return md5_.finish(); }
+  par2::Digest finish() override { return md5_.finish(); }
 
  private:
-  piecetool::recovery::Md5 md5_;
+  par2::Md5 md5_;
 };
 
 std::vector<std::uint8_t> readAll(const std::wstring& path) {
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> readAll(const std::wstring& path) {
 std::vector<std::size_t> packetsIn(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i + 64 <= bytes.size(); ++i)
-    if (std::memcmp(&bytes[i], piecetool::recovery::kMagic, 8) == 0) at.push_back(i);
+    if (std::memcmp(&bytes[i], par2::kMagic, 8) == 0) at.push_back(i);
   return at;
 }
 
@@ -93,7 +93,7 @@ void resign(std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint64_t length = 0;
   for (int i = 7; i >= 0; --i) length = (length << 8) | bytes[at + 8 + i];
   if (length < 64 || length > bytes.size() - at) return;
-  const auto digest = piecetool::recovery::md5Of(&bytes[at + 32], static_cast<std::size_t>(length - 32));
+  const auto digest = par2::md5Of(&bytes[at + 32], static_cast<std::size_t>(length - 32));
   std::memcpy(&bytes[at + 16], digest.data(), 16);
 }
 
@@ -149,9 +149,9 @@ std::vector<std::uint8_t> mutate(const std::vector<std::vector<std::uint8_t>>& s
       case 6:  // a false header
         if (!bytes.empty()) {
           std::vector<std::uint8_t> header(64, 0x11);
-          std::memcpy(header.data(), piecetool::recovery::kMagic, 8);
+          std::memcpy(header.data(), par2::kMagic, 8);
           setU64(header, 8, (bytes.size() - bytes.size() / 2) / 4 * 4);
-          std::memcpy(header.data() + 48, piecetool::recovery::kRecoverySliceType, 16);
+          std::memcpy(header.data() + 48, par2::kRecoverySliceType, 16);
           bytes.insert(bytes.begin() + random() % bytes.size(), header.begin(), header.end());
         }
         break;

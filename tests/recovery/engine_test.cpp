@@ -5,13 +5,13 @@
 #include <random>
 #include <vector>
 
-#include "recovery/gf16.h"
-#include "recovery/packets.h"
-#include "recovery/pass.h"
-#include "recovery/slicing.h"
-#include "recovery/volumes.h"
+#include "par2/field/gf16.h"
+#include "par2/format/packets.h"
+#include "par2/format/slicing.h"
+#include "par2/format/volumes.h"
+#include "par2/work/pass.h"
 
-namespace piecetool::recovery {
+namespace par2 {
 namespace {
 
 struct PassCase {
@@ -148,4 +148,4 @@ TEST(Volumes, NamedAsPar2cmdlineNamesThem) {
 }
 
 }  // namespace
-}  // namespace piecetool::recovery
+}  // namespace par2

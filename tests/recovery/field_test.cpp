@@ -7,11 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "recovery/buffer.h"
-#include "recovery/gf16.h"
-#include "recovery/kernels.h"
+#include "par2/field/buffer.h"
+#include "par2/field/gf16.h"
+#include "par2/field/kernels.h"
 
-namespace piecetool::recovery {
+namespace par2 {
 namespace {
 
 // Carry-less multiplication reduced by the polynomial, bit by bit: nothing shared with
@@ -169,4 +169,4 @@ TEST(Kernels, EachSumsManyInputsAsTheScalarOneDoesOneByOne) {
 TEST(Kernels, TheBestIsOneThisProcessorRuns) { EXPECT_TRUE(supported(bestKernel())) << bestKernel().name; }
 
 }  // namespace
-}  // namespace piecetool::recovery
+}  // namespace par2

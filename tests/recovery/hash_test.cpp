@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "recovery/hash_tasks.h"
-#include "recovery/hashes/crc32.h"
-#include "recovery/hashes/md5_kernels.h"
-#include "recovery/hashes/md5_streams.h"
-#include "recovery/md5.h"
+#include "par2/hashes/crc32.h"
+#include "par2/hashes/md5_kernels.h"
+#include "par2/hashes/md5_streams.h"
+#include "par2/platform/md5.h"
+#include "par2/work/hash_tasks.h"
 
-namespace piecetool::recovery {
+namespace par2 {
 namespace {
 
 const Md5Kernel* const kMd5Kernels[] = {&kMd5Scalar, &kMd5Sse2, &kMd5Avx2, &kMd5Avx512};
@@ -158,4 +158,4 @@ TEST(HashTasks, EveryJobComesOutAsThePlatformHashesIt) {
 }
 
 }  // namespace
-}  // namespace piecetool::recovery
+}  // namespace par2

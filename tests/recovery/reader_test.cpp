@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "recovery/file_names.h"
-#include "recovery/md5.h"
-#include "recovery/packets.h"
-#include "recovery/recovery_set.h"
+#include "par2/format/file_names.h"
+#include "par2/format/packets.h"
+#include "par2/format/recovery_set.h"
+#include "par2/platform/md5.h"
 
-namespace piecetool::recovery {
+namespace par2 {
 namespace {
 
 class MemorySource : public ByteSource {
@@ -248,4 +248,4 @@ TEST(Names, AreBareWindowsFileNamesOnly) {
 }
 
 }  // namespace
-}  // namespace piecetool::recovery
+}  // namespace par2

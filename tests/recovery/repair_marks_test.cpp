@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "directories.h"
 #include "fs/leftovers.h"
 #include "fs/listing.h"
 #include "import_patch.h"
-#include "recovery/create.h"
-#include "repairs.h"
+#include "par2/create.h"
+#include "platform/directories.h"
+#include "proofs/recovery/repairs.h"
 
 namespace piecetool {
 namespace {
@@ -73,14 +73,14 @@ TEST(Repair, KeepsEveryRebuiltPieceMarkedUntilItTakesItsName) {
     for (char& byte : contents.back()) byte = static_cast<char>(random());
     ASSERT_TRUE(put(directory + pieces.back(), contents.back()));
   }
-  recovery::CreateRequest request;
+  par2::CreateRequest request;
   request.directory = directory;
   request.wholeName = L"p.bin";
   request.pieces = pieces;
   request.percent = 100;
-  recovery::CreateSummary summary;
+  par2::CreateSummary summary;
   std::wstring why;
-  ASSERT_TRUE(recovery::createRecovery(request, summary, why)) << std::string(why.begin(), why.end());
+  ASSERT_TRUE(par2::createRecovery(request, summary, why)) << std::string(why.begin(), why.end());
   for (int index : {1, 2, 4}) ASSERT_TRUE(DeleteFileW((directory + pieces[index - 1]).c_str()));
 
   watched = directory;

@@ -10,28 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "check.h"
-#include "checked.h"
-#include "directories.h"
-#include "error_words.h"
-#include "joined_recovery.h"
-#include "library.h"
-#include "options.h"
-#include "outcome.h"
-#include "output.h"
+#include "commands/check.h"
+#include "common/error_words.h"
+#include "outcome/report.h"
+#include "outcome/verdicts.h"
+#include "outcome/warnings.h"
+#include "piecefile.h"
 #include "pieces/divide.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
-#include "piecefile.h"
-#include "progress.h"
-#include "recovery_cuts.h"
-#include "recovery_sets.h"
-#include "repairs.h"
-#include "report.h"
-#include "sets.h"
-#include "size.h"
-#include "warnings.h"
+#include "platform/arguments.h"
+#include "platform/directories.h"
+#include "platform/library.h"
+#include "platform/output.h"
+#include "platform/progress.h"
+#include "proofs/checksums/after_call.h"
+#include "proofs/recovery/after_cut.h"
+#include "proofs/recovery/after_join.h"
+#include "proofs/recovery/found.h"
+#include "proofs/recovery/repairs.h"
+#include "sets/sets.h"
+#include "text/options.h"
+#include "text/size.h"
 
 namespace piecetool {
 namespace {
@@ -248,7 +248,7 @@ const char* doRepairs(void* context) {
   try {
     work.done = repairDirectory(work.directory, work.forAssemble, Progress::count);
   } catch (const std::exception& failure) {
-    work.done.problems.push_back(L"stopped: " + exceptionWords(failure) + L"; what was not finished is left as it was");
+    work.done.problems.push_back(L"stopped: " + piecefile_tools::exceptionWords(failure) + L"; what was not finished is left as it was");
   }
   return nullptr;
 }
@@ -287,7 +287,7 @@ const char* doWork(void* context) {
   try {
     perform(done);
   } catch (const std::exception& failure) {
-    done.problems.push_back(L"stopped: " + exceptionWords(failure) + L"; what was not finished is left as it was");
+    done.problems.push_back(L"stopped: " + piecefile_tools::exceptionWords(failure) + L"; what was not finished is left as it was");
   } catch (...) {
     done.problems.push_back(L"stopped: an unexpected failure; what was not finished is left as it was");
   }
@@ -463,7 +463,7 @@ extern "C" int wmain(int argc, wchar_t** argv) {
     return runCommandLine(argc, argv);
   } catch (const std::exception& failure) {
     try {
-      why = exceptionWords(failure);
+      why = piecefile_tools::exceptionWords(failure);
     } catch (...) {
     }
   } catch (...) {

@@ -1,4 +1,7 @@
-#include "commands/check.h"
+// piecetool check DIRECTORY [--json]: what the sets of pieces there are, read with the
+// library's own piece-name code, against their proofs; no DLL is needed.
+#include "commands/commands.h"
+#include "commands/operands.h"
 
 #include "fs/attributes.h"
 #include "fs/leftovers.h"
@@ -10,6 +13,7 @@
 #include "proofs/recovery/found.h"
 #include "sets/sets.h"
 #include "text/json.h"
+#include "text/usage.h"
 
 namespace piecetool {
 
@@ -198,9 +202,11 @@ std::wstring asJson(const std::wstring& directory, const Findings& findings) {
          (notes.empty() ? L"" : L"\n" + joined(notes, L",\n") + L"\n  ") + L"]\n}\n";
 }
 
-}  // namespace
-
-int check(const std::wstring& directory, bool json) {
+// Every set of pieces in the directory, whether it is complete and its sizes are those of
+// one cut, the files shaped like pieces of no set, and what calls left there (a running
+// call's work, or a stopped call's, with its size). 0 when all sets are complete and
+// consistent, 1 otherwise; what calls left plays no part in it.
+int checkSets(const std::wstring& directory, bool json) {
   const std::vector<FileEntry> entries = listDirectory(directory);
   Findings findings{findSets(entries), {}, {}, leftoversIn(directory, entries), {}};
   findings.recovery = findRecovery(directory, entries, findings.sets, nullptr);
@@ -219,7 +225,19 @@ int check(const std::wstring& directory, bool json) {
     for (const RecoveryNote& note : findings.recovery.notes) write(Stream::Out, note.name() + L"  " + note.text() + L"\n");
     for (const Leftover& leftover : findings.leftovers) write(Stream::Out, describe(leftover) + L"\n");
   }
-  return findings.ok() ? 0 : 1;
+  return findings.ok() ? kOk : kFailed;
+}
+
+}  // namespace
+
+int check(const std::vector<std::wstring>& operands, const Options& options) {
+  if (operands.size() != 2) return usage(L"check takes DIRECTORY");
+  std::wstring directory, problem;
+  if (!existingDirectory(operands[1], directory, problem)) {
+    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    return kUsage;
+  }
+  return checkSets(directory, options.json);
 }
 
 }  // namespace piecetool

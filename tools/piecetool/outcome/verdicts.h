@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "outcome/report.h"
 #include "sets/sets.h"
+#include "sets/snapshot.h"
 
 namespace piecetool {
 

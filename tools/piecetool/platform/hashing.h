@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/byte_counter.h"
 #include "fs/held_input.h"
 
 namespace piecetool {
@@ -12,7 +13,7 @@ namespace piecetool {
 class Sha256;
 
 // Told of the bytes as they are read, for the status line.
-using ByteCounter = void (*)(std::uint64_t bytes);
+using ByteCounter = piecefile_tools::ByteCounter;
 
 // directory + name held with no sharing (nobody can change, rename or delete it while it
 // is held), with the right to delete it through the same handle when forDeletion; nothing

@@ -73,12 +73,12 @@ void finishCut(const std::wstring& source, const std::wstring& destination, cons
 }  // namespace
 
 RecoveryCuts finishRecoveryCuts(const std::wstring& source, const std::wstring& destination,
-                                const std::vector<PlannedCut>& cuts, std::uint32_t percent, bool deleteSources,
-                                bool durable, ByteCounter counter) {
+                                const std::vector<PlannedCut>& cuts, std::uint32_t percent,
+                                const std::set<std::wstring>& deleting, bool durable, ByteCounter counter) {
   RecoveryCuts outcome;
   for (const PlannedCut& cut : cuts) {
     try {
-      finishCut(source, destination, cut, percent, deleteSources, durable, counter, outcome);
+      finishCut(source, destination, cut, percent, deleting.count(cut.name) != 0, durable, counter, outcome);
     } catch (const std::exception& failure) {
       outcome.problems.push_back(cut.name + L": no recovery data written: " + piecefile_tools::exceptionWords(failure) + L"; it is kept");
     }

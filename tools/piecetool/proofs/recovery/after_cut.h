@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "proofs/checksums/after_call.h"
+#include "platform/hashing.h"
+#include "sets/plan.h"
 
 namespace piecetool {
 
@@ -20,7 +21,7 @@ struct RecoveryCuts {
 };
 
 RecoveryCuts finishRecoveryCuts(const std::wstring& source, const std::wstring& destination,
-                                const std::vector<PlannedCut>& cuts, std::uint32_t percent, bool deleteSources,
-                                bool durable, ByteCounter counter);
+                                const std::vector<PlannedCut>& cuts, std::uint32_t percent,
+                                const std::set<std::wstring>& deleting, bool durable, ByteCounter counter);
 
 }  // namespace piecetool

@@ -62,17 +62,17 @@ bool joinedMatches(const std::wstring& destination, const PieceSet& pieces, cons
 }  // namespace
 
 JoinedRecovery checkJoined(const std::wstring& source, const std::wstring& destination,
-                           const std::vector<PlannedJoin>& joins, ByteCounter counter,
+                           const std::vector<PieceSet>& joins, ByteCounter counter,
                            std::vector<std::wstring>& problems) {
   JoinedRecovery joined;
   const std::vector<FileEntry> entries = listDirectory(source);
   Sets sets = findSets(entries);
   const DirectoryRecovery recovery = findRecovery(source, entries, sets, counter);
-  for (const PlannedJoin& join : joins) {
-    const SetRecovery* found = recovery.of(join.set);
+  for (const PieceSet& join : joins) {
+    const SetRecovery* found = recovery.of(join);
     if (found == nullptr) continue;
-    const std::wstring output = join.set.outputName();
-    const bool matches = found->whole() && joinedMatches(destination, join.set, *found, counter);
+    const std::wstring output = join.outputName();
+    const bool matches = found->whole() && joinedMatches(destination, join, *found, counter);
     joined.verified[output] = matches;
     if (!matches) {
       problems.push_back(output + L": the joined file does not match its recovery data; its pieces are kept");

@@ -9,7 +9,7 @@
 
 #include "par2/platform/md5.h"
 #include "platform/hashing.h"
-#include "proofs/checksums/after_call.h"
+#include "sets/sets.h"
 
 namespace piecetool {
 
@@ -21,7 +21,7 @@ struct JoinedRecovery {
 // After ASSEMBLEFILE: every joined set of source that has recovery data, its joined file
 // in destination read against it. Problems are added for those that do not match.
 JoinedRecovery checkJoined(const std::wstring& source, const std::wstring& destination,
-                           const std::vector<PlannedJoin>& joins, ByteCounter counter,
+                           const std::vector<PieceSet>& joins, ByteCounter counter,
                            std::vector<std::wstring>& problems);
 
 // Once the pieces are deleted: the recovery files of every verified set whose pieces are

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "common/error_words.h"
+#include "platform/output.h"
+#include "platform/progress.h"
 #include "par2/repair.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
@@ -127,6 +129,54 @@ Repairs repairDirectory(const std::wstring& directory, bool forAssemble, ByteCou
     }
   }
   return out;
+}
+
+namespace {
+
+// Repairs on the status line's thread, before assemble looks at the sets.
+struct RepairWork {
+  std::wstring directory;
+  bool forAssemble;
+  Repairs done;
+};
+
+const char* doRepairs(void* context) {
+  auto& work = *static_cast<RepairWork*>(context);
+  try {
+    work.done = repairDirectory(work.directory, work.forAssemble, Progress::count);
+  } catch (const std::exception& failure) {
+    work.done.problems.push_back(L"stopped: " + piecefile_tools::exceptionWords(failure) + L"; what was not finished is left as it was");
+  }
+  return nullptr;
+}
+
+// The bytes repairs read: every file of the directory, about twice.
+std::uint64_t bytesToRepair(const std::vector<FileEntry>& entries) {
+  if (!anyRecoveryFiles(entries)) return 0;
+  std::uint64_t total = 0;
+  for (const FileEntry& entry : entries) total += entry.size;
+  return 2 * total;
+}
+
+}  // namespace
+
+// piecetool repair DIRECTORY, and the repairs assemble makes first: what was rebuilt is
+// said, what was not done is said with why. False when a complete set differs from its
+// recovery data and cannot be mended: assemble then joins nothing, unless --force.
+bool runRepairs(const std::wstring& directory, bool forAssemble, const Options& options, HMODULE library,
+                std::vector<std::wstring>& problems) {
+  RepairWork work{directory, forAssemble, {}};
+  Progress progress(library, bytesToRepair(listDirectory(directory)), !options.quiet,
+                    options.progress ? 0 : Progress::kDefaultDelayMs);
+  progress.run(doRepairs, &work);
+  for (const std::wstring& note : work.done.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
+  for (const std::wstring& problem : work.done.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
+  problems = work.done.problems;
+  if (!forAssemble || work.done.damaged.empty() || options.force) return true;
+  write(Stream::Err,
+        L"piecetool: nothing was joined: pieces differ from their recovery data, which cannot mend them (--force joins "
+        L"them)\n");
+  return false;
 }
 
 }  // namespace piecetool

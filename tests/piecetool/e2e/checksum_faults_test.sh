@@ -6,7 +6,7 @@
 # are finished.
 set -u
 tool=$1 holder=$2
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 sums_pass() { (cd "$1" && sha256sum --quiet -c --ignore-missing "$2" >/dev/null 2>&1); }
 same_files() { diff -r "$1" "$2" >/dev/null; }  # byte for byte, the same names

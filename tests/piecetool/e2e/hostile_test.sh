@@ -5,10 +5,10 @@
 # a set whose files are whole is never rewritten for another; sizes and counts are bounded
 # before use; every PAR2 file that cannot be used is named, with why; a stopped call's
 # leftovers go with the next repair; a piece another program holds is said so.
-#   piecetool_hostile_test.sh PIECETOOL PAR2_CRAFT LEAVE_TEMPORARY HOLD_OPEN
+#   hostile_test.sh PIECETOOL PAR2_CRAFT LEAVE_TEMPORARY HOLD_OPEN
 set -u
 tool=$1 craft_tool=$2 leaver=$3 holder=$4
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 # craft DIR ARGS...: par2_craft run in DIR (its FILE=NAME paths relative to DIR).
 craft() { local dir=$1; shift; (cd "$dir" && wine "$craft_tool" "$@" </dev/null >/dev/null 2>&1); }

@@ -3,10 +3,10 @@
 # outside any 8-bit code page are divided, checked and assembled, and a name never
 # reaches its best-fit look-alike (Ωmega / Omega). Without the manifest (code page 1252
 # under Wine) a name the code page cannot hold is refused, naming the argument.
-#   piecetool_names_test.sh PIECETOOL PIECETOOL-WITHOUT-MANIFEST
+#   names_test.sh PIECETOOL PIECETOOL-WITHOUT-MANIFEST
 set -u
 tool=$1 ansi_tool=$2
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$@"; }  # run TOOL ARGS...: sets status, out, err
 is_empty() { [[ -z $(ls -A "$1") ]]; }
 pieces_of() { (cd "$1" && echo *); }

@@ -2,7 +2,7 @@
 # piecetool end to end under Wine: exit statuses, messages, and the files it leaves.
 set -u
 tool=$1
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 joined_equals() {  # joined_equals ORIGINAL PIECE...
   local original=$1; shift

@@ -3,7 +3,7 @@
 # it must give. Files are made from Linux, so names outside any code page are easy to have.
 set -u
 tool=$1 mark_leftover=$2
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 
 fail() { failed=$((failed + 1)); echo "FAIL: $*" >&2; }
 # make DIR NAME:SIZE...: files of zeros of the given sizes, sparse (2 GiB costs no disk)

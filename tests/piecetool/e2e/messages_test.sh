@@ -2,10 +2,10 @@
 # piecetool speaks as the shell's own tools do: options as they read theirs, every message
 # of its own on standard error as "piecetool: NAME: why", and nothing asked for left undone
 # without a word, with the exit status saying so.
-#   piecetool_messages_test.sh PIECETOOL HOLD_OPEN VERSION
+#   messages_test.sh PIECETOOL HOLD_OPEN VERSION
 set -u
 tool=$1 holder=$2 version=$3
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 # Every line on standard error is piecetool's own.
 all_ours() { [ -z "$(grep -v '^piecetool: ' <<<"$err" | grep -v '^$' | grep -v "^Try 'piecetool --help'.$")" ]; }
@@ -16,8 +16,8 @@ matches() { [[ $1 =~ $2 ]]; }
 # output @ standard error, both exactly.
 hint="Try 'piecetool --help'."
 option_cases=(
-  "--version@--version@0@piecetool $version@"
-  "-V@-V@0@piecetool $version@"
+  "--version@--version@0@piecetool $version"$'\n'"piecefile.dll $version@"
+  "-V@-V@0@piecetool $version"$'\n'"piecefile.dll $version@"
   "an unknown short option@-x@2@@piecetool: unknown option '-x'"$'\n'"$hint"
   "an unknown one among known ones@-vqx@2@@piecetool: unknown option '-x'"$'\n'"$hint"
   "an unknown long option@--frobnicate@2@@piecetool: unknown option '--frobnicate'"$'\n'"$hint"

@@ -6,7 +6,7 @@
 # recovery data changes nothing; --delete deletes only once everything is in place.
 set -u
 tool=$1
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 par2_quiet() { (cd "$1" && shift && par2 "$@" -qq >/dev/null 2>&1); }
 same_files() { diff -r "$1" "$2" >/dev/null; }  # byte for byte, the same names

@@ -6,7 +6,7 @@
 # why, and exits 1. Links are read through: the join and its checks are as without them.
 set -u
 tool=$1
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 is_link() { [ -L "$1" ]; }
 same() { cmp -s "$1" "$2"; }

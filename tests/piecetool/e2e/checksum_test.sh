@@ -4,7 +4,7 @@
 # deletes an input whose copy was not checked.
 set -u
 tool=$1
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 sums_pass() { (cd "$1" && sha256sum --quiet -c --ignore-missing "$2" >/dev/null 2>&1); }
 pieces=(a.003001bin a.003002bin a.003003bin)

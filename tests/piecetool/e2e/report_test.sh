@@ -4,7 +4,7 @@
 # and each directory once however it is spelt.
 set -u
 tool=$1
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 lines_with() { grep -cF -- "$2" <<<"$1"; }  # lines_with TEXT PART: how many lines hold PART
 random() { head -c "$2" /dev/urandom >"$1"; }

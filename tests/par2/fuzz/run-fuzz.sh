@@ -6,9 +6,9 @@
 # libFuzzer's -rss_limit_mb and -malloc_limit_mb, and par2_fuzz's own bound on its peak
 # working set; an input over its time limit counts as a failure too. Inputs that break a
 # rule are kept in build/fuzz/findings. Run from the checkout, once tools/build.sh has built.
-#   tests/fuzz/run-fuzz.sh [MINUTES] [JOBS]
+#   tests/par2/fuzz/run-fuzz.sh [MINUTES] [JOBS]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 minutes=${1:-10} jobs=${2:-3}
 seconds=$((minutes * 60))
 out=$root/build/fuzz
@@ -17,11 +17,11 @@ source "$root/tools/wine-session.sh"
 wine_session_start "$root"
 trap wine_session_stop EXIT
 
-bash "$root/tests/fuzz/make-seeds.sh" "$root/build/win64" "$out/seeds"
+bash "$root/tests/par2/fuzz/make-seeds.sh" "$root/build/win64" "$out/seeds"
 r=$root/tools/par2
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/tools" -I"$root/tests" "$r/format/packet_scan.cpp" "$r/format/recovery_set.cpp" \
-  "$r/format/packet_format.cpp" "$r/format/file_names.cpp" "$r/format/slicing.cpp" "$root/tests/fuzz/reader_check.cpp" "$root/tests/fuzz/native_fuzz.cpp" \
+  "$r/format/packet_format.cpp" "$r/format/file_names.cpp" "$r/format/slicing.cpp" "$root/tests/par2/fuzz/reader_check.cpp" "$root/tests/par2/fuzz/native_fuzz.cpp" \
   -lcrypto -o "$out/par2_reader_fuzz"
 printf 'magic="PAR2\\x00PKT"\nmain="PAR 2.0\\x00Main\\x00\\x00\\x00\\x00"\ndesc="PAR 2.0\\x00FileDesc"\nifsc="PAR 2.0\\x00IFSC\\x00\\x00\\x00\\x00"\nrecv="PAR 2.0\\x00RecvSlic"\n' >"$out/par2.dict"
 

@@ -7,7 +7,7 @@
 set -u
 tool=$1
 command -v tmux >/dev/null || { echo "FAILED: needs tmux" >&2; exit 1; }
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 # A tmux server of this test's own, kept up until the end: each run has a session of its
 # own. (Killing a server's last session stops it, and a session made just then can find
 # the server gone.)

@@ -6,7 +6,7 @@
 # match.
 set -u
 tool=$1
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../checks.sh"
 run() { run_tool "$tool" "$@"; }  # run ARGS...: sets status, out, err
 gnu() { (cd "$1" && sha256sum -c --ignore-missing a.bin.sha256 >/dev/null 2>&1) && echo pass || echo fail; }
 

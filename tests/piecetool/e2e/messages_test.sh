@@ -60,6 +60,16 @@ mkdir -p "$work/o/joined"
 check "assemble -- --delete joined: exit 0" [ "$(cat "$work/o/status")" -eq 0 ]
 check "assemble -- --delete joined: the file joined" cmp -s "$work/o/joined/a.bin" "$work/o/a.bin"
 check "assemble -- --delete joined: the pieces kept" [ "$(ls "$work/o/--delete" | wc -l)" -eq 3 ]
+# Without a directory named --delete, -- makes none: the call cannot write there, the
+# file is named with why, and nothing is deleted (piecetool never makes DESTINATION).
+mkdir -p "$work/n/src"
+random "$work/n/src/a.bin" 2500
+cp "$work/n/src/a.bin" "$work/n/a.bin"
+(cd "$work/n" && run_tool "$tool" divide --delete -- src --delete 1K && echo "$status" >status && printf '%s' "$err" >err)
+check "-- src --delete, no such directory: exit 1" [ "$(cat "$work/n/status")" -eq 1 ]
+check "-- src --delete, no such directory: said" grep -qF "piecetool: a.bin: kept whole: DESTINATION '--delete' does not exist" "$work/n/err"
+check "-- src --delete, no such directory: none made" [ ! -e "$work/n/--delete" ]
+check "-- src --delete, no such directory: the source kept" cmp -s "$work/n/src/a.bin" "$work/n/a.bin"
 
 # 2. A library failure is named with its file and why, the library's text after it.
 # fresh NAME: $work/NAME/src holds a.bin (2500 bytes, kept as $work/NAME/a.bin), and

@@ -22,15 +22,6 @@ class FileSource : public ByteSource {
   const InputFile& file_;
 };
 
-class PlatformMd5 : public Hasher {
- public:
-  void add(const void* data, std::size_t length) override { md5_.add(data, length); }
-  Digest finish() override { return md5_.finish(); }
-
- private:
-  Md5 md5_;
-};
-
 }  // namespace
 
 bool isPar2Name(const std::wstring& name) {
@@ -49,7 +40,7 @@ RecoveryFiles readRecoveryFiles(const std::wstring& directory, const std::vector
   out.readings.assign(names.size(), FileReading());
   out.damagedIn.assign(names.size(), 0);
   RecoveryReader reader;
-  PlatformMd5 hasher;
+  Md5 hasher;
   for (std::size_t index = 0; index < names.size(); ++index) {
     std::wstring why;
     auto file = InputFile::open(piecefile_tools::pathIn(directory, names[index]), why);

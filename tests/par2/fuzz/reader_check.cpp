@@ -9,7 +9,7 @@
 #include "par2/format/file_names.h"
 #include "par2/format/slicing.h"
 
-namespace piecetool::fuzz {
+namespace par2::fuzz {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::deque<par2::RecoverySet> readAndCheck(const std::uint8_t* data, std::size_t
   return sets;
 }
 
-}  // namespace piecetool::fuzz
+}  // namespace par2::fuzz

@@ -10,10 +10,10 @@
 #include "par2/format/reader_seam.h"
 #include "par2/format/recovery_set.h"
 
-namespace piecetool::fuzz {
+namespace par2::fuzz {
 
 // Reads data as PAR2 files and checks every rule; returns the sets found (for a caller
 // that checks more of them). Aborts, with a line on standard error, on a broken rule.
 std::deque<par2::RecoverySet> readAndCheck(const std::uint8_t* data, std::size_t size, par2::Hasher& md5);
 
-}  // namespace piecetool::fuzz
+}  // namespace par2::fuzz

@@ -22,6 +22,7 @@ r=$root/tools/par2
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/tools" -I"$root/tests" "$r/format/packet_scan.cpp" "$r/format/recovery_set.cpp" \
   "$r/format/packet_format.cpp" "$r/format/file_names.cpp" "$r/format/slicing.cpp" "$root/tests/par2/fuzz/reader_check.cpp" "$root/tests/par2/fuzz/native_fuzz.cpp" \
+  "$root/tests/par2/native/md5_openssl.cpp" \
   -lcrypto -o "$out/par2_reader_fuzz"
 printf 'magic="PAR2\\x00PKT"\nmain="PAR 2.0\\x00Main\\x00\\x00\\x00\\x00"\ndesc="PAR 2.0\\x00FileDesc"\nifsc="PAR 2.0\\x00IFSC\\x00\\x00\\x00\\x00"\nrecv="PAR 2.0\\x00RecvSlic"\n' >"$out/par2.dict"
 

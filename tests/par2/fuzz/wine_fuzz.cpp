@@ -53,15 +53,6 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-class PlatformMd5 : public par2::Hasher {
- public:
-  void add(const void* data, std::size_t length) override { md5_.add(data, length); }
-  par2::Digest finish() override { return md5_.finish(); }
-
- private:
-  par2::Md5 md5_;
-};
-
 std::vector<std::uint8_t> readAll(const std::wstring& path) {
   std::vector<std::uint8_t> bytes;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -182,7 +173,7 @@ std::wstring wide(const char* text) {
   return out;
 }
 
-// main, not wmain: piecetool's own code, linked in, has its wmain.
+// main: a console program of its own, with the PAR 2.0 library linked in.
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: par2_fuzz SEEDS OUT SECONDS SEED\n");
@@ -215,13 +206,13 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGABRT, onAbort);
   SetUnhandledExceptionFilter(onCrash);
-  PlatformMd5 md5;
+  par2::Md5 md5;
   const ULONGLONG end = GetTickCount64() + seconds * 1000;
   unsigned long long inputs = 0, usable = 0;
   SIZE_T peak = 0;
   for (std::size_t replayed = 0; seconds == 0 && replayed < seeds.size(); ++replayed) {
     current = seeds[replayed];
-    piecetool::fuzz::readAndCheck(current.data(), current.size(), md5);
+    par2::fuzz::readAndCheck(current.data(), current.size(), md5);
     std::printf("par2_fuzz: input %u passes\n", static_cast<unsigned>(replayed));
   }
   while (GetTickCount64() < end) {
@@ -229,7 +220,7 @@ int main(int argc, char** argv) {
     current = mutate(seeds, random);
     phase = "reading";
     const ULONGLONG started = GetTickCount64();
-    for (const auto& set : piecetool::fuzz::readAndCheck(current.data(), current.size(), md5)) usable += set.usable();
+    for (const auto& set : par2::fuzz::readAndCheck(current.data(), current.size(), md5)) usable += set.usable();
     ++inputs;
     if (GetTickCount64() - started > kSecondsPerInput * 1000) {
       saveCurrent();

@@ -1,5 +1,11 @@
 #include "par2/platform/md5.h"
 
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include "common/cng_hash.h"
+
 namespace par2 {
 
 namespace {
@@ -18,11 +24,21 @@ BCRYPT_ALG_HANDLE provider() {
 
 }  // namespace
 
-Md5::Md5() : hash_(provider(), "MD5") {}
+struct Md5::Platform {
+  Platform() : hash(provider(), "MD5") {}
+  piecefile_tools::CngHash hash;
+};
+
+Md5::Md5() : platform_(std::make_unique<Platform>()) {}
+Md5::~Md5() = default;
+Md5::Md5(Md5&&) noexcept = default;
+Md5& Md5::operator=(Md5&&) noexcept = default;
+
+void Md5::add(const void* data, std::size_t length) { platform_->hash.add(data, length); }
 
 Digest Md5::finish() {
   Digest digest;
-  hash_.finish(digest.data(), digest.size());
+  platform_->hash.finish(digest.data(), digest.size());
   return digest;
 }
 

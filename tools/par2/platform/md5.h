@@ -1,31 +1,31 @@
 #pragma once
-// MD5 from the platform (bcrypt.dll, part of Windows), for single streams read a little at
-// a time (packets, ids, the files assemble checks). The slices and pieces of a set, many
-// streams at once, go through hashes/md5_streams.h instead, and the tests hold that one
-// to this.
-#include <windows.h>
-
-#include <bcrypt.h>
-
-#include <array>
+// MD5 from the platform, for single streams read a little at a time (packets, ids, the
+// files assemble checks): the reader's Hasher (format/reader_seam.h) as piecetool gives
+// it. The slices and pieces of a set, many streams at once, go through
+// hashes/md5_streams.h instead, and the tests hold that one to this. On Windows it is
+// bcrypt.dll's (platform/md5.cpp); the native build of the tests gives OpenSSL's.
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 
-#include "common/cng_hash.h"
 #include "par2/format/digest.h"
+#include "par2/format/reader_seam.h"
 
 namespace par2 {
 
-class Md5 {
+class Md5 final : public Hasher {
  public:
   Md5();  // throws std::runtime_error when the platform has no MD5
+  ~Md5() override;
+  Md5(Md5&&) noexcept;
+  Md5& operator=(Md5&&) noexcept;
 
-  void add(const void* data, std::size_t length) { hash_.add(data, length); }
+  void add(const void* data, std::size_t length) override;
   // The digest of everything added since the start; the hash starts over.
-  Digest finish();
+  Digest finish() override;
 
  private:
-  piecefile_tools::CngHash hash_;
+  struct Platform;
+  std::unique_ptr<Platform> platform_;
 };
 
 Digest md5Of(const void* data, std::size_t length);

@@ -1,7 +1,7 @@
 #pragma once
 // What piecetool says on standard error after divide or assemble about every file it was
 // asked to cut and every set it was asked to join that did not come out whole: each named,
-// with why in words, judged from what the directories hold (outcome.h, obstacles.h), the
+// with why in words, judged from what the directories hold (verdicts.h, obstacles.h), the
 // library's own result only where the files tell nothing more.
 #include <string>
 #include <vector>

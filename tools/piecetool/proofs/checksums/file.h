@@ -1,6 +1,6 @@
 #pragma once
 // The checksum file of a cut: NAME.sha256 beside the pieces, named after the file, in the
-// format of sha256sum (checksum_format.h): one line for each piece, in order, and one for
+// format of sha256sum (proofs/checksums/format.h): one line for each piece, in order, and one for
 // the whole file. `sha256sum -c --ignore-missing` checks it on any platform, beside the
 // pieces or beside the joined file.
 #include <optional>

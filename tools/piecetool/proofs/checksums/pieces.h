@@ -1,5 +1,5 @@
 #pragma once
-// Sets of pieces against their checksum files (checksums.h): which pieces are damaged, and
+// Sets of pieces against their checksum files (checksums/file.h): which pieces are damaged, and
 // checksum files whose pieces are not there.
 #include <optional>
 #include <string>

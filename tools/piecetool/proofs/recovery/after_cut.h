@@ -1,6 +1,6 @@
 #pragma once
 // divide --recovery: after DIVIDEFILE, recovery data in PAR 2.0 beside the pieces of each
-// file cut (recovery/create.h), made only from pieces that hold the source's bytes: the
+// file cut (par2/create.h), made only from pieces that hold the source's bytes: the
 // source is read beside them and compared byte for byte. Where piecetool deletes the
 // sources itself and no checksum file is asked for, each source is deleted here, through
 // the handle that read it, once its recovery files are in place.

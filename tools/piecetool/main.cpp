@@ -60,8 +60,8 @@ extern "C" int wmain(int argc, wchar_t** argv) {
   } catch (...) {
   }
   try {
-    write(Stream::Err, L"piecetool: stopped: " + (why.empty() ? std::wstring(L"an unexpected failure") : why) +
-                           L"; what was not finished is left as it was\n");
+    say(L"stopped: " + (why.empty() ? std::wstring(L"an unexpected failure") : why) +
+        L"; what was not finished is left as it was");
   } catch (...) {
     // No memory even for the message: said without building a text.
     static const char kStopped[] = "piecetool: stopped: the memory ran out\n";

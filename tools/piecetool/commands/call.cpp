@@ -19,7 +19,7 @@ std::optional<Call> Call::open(const std::wstring& source, const std::wstring& d
   status = kUsage;
   if (!ansiArgument(source, L"SOURCE", call.source, problem) ||
       !ansiArgument(destination, L"DESTINATION", call.destination, problem)) {
-    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    say(problem);
     return std::nullopt;
   }
   call.directories.source = libraryDirectory(call.source);
@@ -28,11 +28,11 @@ std::optional<Call> Call::open(const std::wstring& source, const std::wstring& d
   // not cut or join there.
   if (!checkDirectory(source, call.directories.source, L"SOURCE", false, problem) ||
       !checkDirectory(destination, call.directories.destination, L"DESTINATION", true, problem)) {
-    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    say(problem);
     return std::nullopt;
   }
   if (!loadLibrary(call.library, problem)) {
-    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    say(problem);
     status = kNoLibrary;
     return std::nullopt;
   }
@@ -81,9 +81,9 @@ const char* Call::run(std::uint64_t total, const Options& options, const std::fu
 int sayOutcome(const Call& call, const char* result, bool libraryDeletes, std::int32_t pieceSize,
                const Findings& findings, const std::vector<std::wstring>& earlierProblems, const Snapshot& before,
                const Judge& judge) {
-  for (const std::wstring& note : findings.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
-  for (const std::wstring& problem : findings.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
-  for (const std::wstring& refusal : findings.refusals) write(Stream::Err, L"piecetool: " + refusal + L"\n");
+  for (const std::wstring& note : findings.notes) say(note);
+  for (const std::wstring& problem : findings.problems) say(problem);
+  for (const std::wstring& refusal : findings.refusals) say(refusal);
   if (!findings.refusals.empty()) return kFailed;
 
   const Snapshot after = before.again();
@@ -91,14 +91,14 @@ int sayOutcome(const Call& call, const char* result, bool libraryDeletes, std::i
                         result != nullptr ? result : "", pieceSize};
   bool notDone = !findings.problems.empty() || !earlierProblems.empty();
   for (const Warning& warning : judge(after, facts)) {
-    write(Stream::Err, L"piecetool: " + warning.text + L"\n");
+    say(warning.text);
     notDone = notDone || warning.notDone;
   }
   if (!facts.result.empty()) {
     // The library's own words follow piecetool's, never alone.
     if (!notDone)
-      write(Stream::Err, L"piecetool: " + call.shownSource + L": the call failed, and no file of it can be named\n");
-    write(Stream::Err, L"piecetool: the library said: " + fromAnsi(facts.result) + L"\n");
+      say(call.shownSource + L": the call failed, and no file of it can be named");
+    say(L"the library said: " + fromAnsi(facts.result));
     return kFailed;
   }
   return notDone ? kFailed : kOk;

@@ -234,7 +234,7 @@ int check(const std::vector<std::wstring>& operands, const Options& options) {
   if (operands.size() != 2) return usage(L"check takes DIRECTORY");
   std::wstring directory, problem;
   if (!existingDirectory(operands[1], directory, problem)) {
-    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    say(problem);
     return kUsage;
   }
   return checkSets(directory, options.json);

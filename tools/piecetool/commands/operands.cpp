@@ -8,7 +8,8 @@
 namespace piecetool {
 
 int usage(const std::wstring& problem) {
-  write(Stream::Err, L"piecetool: " + problem + L"\nTry 'piecetool --help'.\n");
+  say(problem);
+  write(Stream::Err, L"Try 'piecetool --help'.\n");
   return kUsage;
 }
 

@@ -14,7 +14,7 @@ int repair(const std::vector<std::wstring>& operands, const Options& options) {
     return usage(L"repair takes no --json, --checksum, --force, --delete or --recovery");
   std::wstring directory, problem;
   if (!existingDirectory(operands[1], directory, problem)) {
-    write(Stream::Err, L"piecetool: " + problem + L"\n");
+    say(problem);
     return kUsage;
   }
   std::vector<std::wstring> problems;

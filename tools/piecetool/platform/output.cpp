@@ -36,6 +36,8 @@ void write(Stream stream, const std::wstring& text) {
   }
 }
 
+void say(const std::wstring& message) { write(Stream::Err, L"piecetool: " + message + L"\n"); }
+
 std::wstring fromAnsi(const std::string& text) {
   auto wide = piecefile::fs::textFromAnsi(text);
   if (!wide) throw std::bad_alloc();

@@ -11,6 +11,10 @@ enum class Stream { Out, Err };
 
 void write(Stream stream, const std::wstring& text);
 
+// One of piecetool's own messages on standard error: "piecetool: " + message, a line. Every
+// message says the file, set or directory it is about, and why.
+void say(const std::wstring& message);
+
 // Whether the stream is a console, where a status line can be rewritten in place.
 bool isConsole(Stream stream);
 

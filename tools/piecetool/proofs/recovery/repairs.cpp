@@ -169,13 +169,11 @@ bool runRepairs(const std::wstring& directory, bool forAssemble, const Options& 
   Progress progress(library, bytesToRepair(listDirectory(directory)), !options.quiet,
                     options.progress ? 0 : Progress::kDefaultDelayMs);
   progress.run(doRepairs, &work);
-  for (const std::wstring& note : work.done.notes) write(Stream::Err, L"piecetool: " + note + L"\n");
-  for (const std::wstring& problem : work.done.problems) write(Stream::Err, L"piecetool: " + problem + L"\n");
+  for (const std::wstring& note : work.done.notes) say(note);
+  for (const std::wstring& problem : work.done.problems) say(problem);
   problems = work.done.problems;
   if (!forAssemble || work.done.damaged.empty() || options.force) return true;
-  write(Stream::Err,
-        L"piecetool: nothing was joined: pieces differ from their recovery data, which cannot mend them (--force joins "
-        L"them)\n");
+  say(L"nothing was joined: pieces differ from their recovery data, which cannot mend them (--force joins them)");
   return false;
 }
 

@@ -8,22 +8,6 @@
 
 namespace par2 {
 
-namespace {
-
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(const InputFile& file) : file_(file) {}
-  std::uint64_t size() const override { return file_.size(); }
-  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) override {
-    return file_.readAt(offset, into, length);
-  }
-
- private:
-  const InputFile& file_;
-};
-
-}  // namespace
-
 bool isPar2Name(const std::wstring& name) {
   if (name.size() <= 5) return false;
   std::wstring tail = name.substr(name.size() - 5);
@@ -49,9 +33,8 @@ RecoveryFiles readRecoveryFiles(const std::wstring& directory, const std::vector
       continue;
     }
     out.sizes[index] = file->size();
-    FileSource source(*file);
     try {
-      out.readings[index] = reader.read(index, source, hasher, counter);
+      out.readings[index] = reader.read(index, *file, hasher, counter);
     } catch (const std::runtime_error&) {
       hasher.finish();
       out.unreadable[index] = L"reading it failed midway";

@@ -21,14 +21,14 @@ class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t size() const override { return bytes_.size(); }
-  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) override {
+  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) const override {
     if (offset >= bytes_.size()) return 0;
     const std::size_t got = std::min<std::size_t>(length, bytes_.size() - static_cast<std::size_t>(offset));
     std::memcpy(into, bytes_.data() + offset, got);
     read += got;
     return got;
   }
-  std::uint64_t read = 0;
+  mutable std::uint64_t read = 0;  // what the reader asked for, counted as it reads
 
  private:
   std::string bytes_;

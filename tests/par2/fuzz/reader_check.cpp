@@ -22,14 +22,14 @@ class Memory : public par2::ByteSource {
  public:
   Memory(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::uint64_t size() const override { return size_; }
-  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) override {
+  std::size_t readAt(std::uint64_t offset, void* into, std::size_t length) const override {
     if (offset >= size_) return 0;
     const std::size_t got = length < size_ - offset ? length : static_cast<std::size_t>(size_ - offset);
     std::memcpy(into, data_ + offset, got);
     read += got;
     return got;
   }
-  std::uint64_t read = 0;
+  mutable std::uint64_t read = 0;  // what the reader asked for, counted as it reads
 
  private:
   const std::uint8_t* data_;

@@ -9,18 +9,19 @@
 
 #include "fs/handle.h"
 #include "fs/path.h"
+#include "par2/format/reader_seam.h"
 
 namespace par2 {
 
-class InputFile {
+class InputFile : public ByteSource {
  public:
   // Nothing when it cannot be opened (why in words) or is no disk file.
   static std::optional<InputFile> open(const piecefile::fs::Path& path, std::wstring& why);
 
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const override { return size_; }
   // Up to length bytes from offset; fewer only where the file ends. Throws a
   // std::runtime_error, naming the file, when the read fails.
-  std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+  std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const override;
   // Exactly length bytes, or false.
   bool readExactly(std::uint64_t offset, void* buffer, std::size_t length) const {
     return readAt(offset, buffer, length) == length;

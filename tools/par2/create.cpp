@@ -22,7 +22,6 @@
 #include "par2/platform/memory_budget.h"
 #include "par2/work/hash_tasks.h"
 #include "par2/work/pass.h"
-#include "piecefile.h"
 
 namespace par2 {
 
@@ -226,7 +225,7 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
         critical += packet(setId, kFileDescType, fileDescriptionBody(pieces[p].entry));
         critical += packet(setId, kSliceChecksumType, sliceChecksumBody(pieces[p].entry));
       }
-      critical += packet(setId, kCreatorType, creatorBody("Created by piecetool version " PIECEFILE_VERSION "."));
+      critical += packet(setId, kCreatorType, creatorBody(request.creator));
       if (!writeTo(outputs[0], critical.data(), critical.size(), why)) return false;
     }
     pass.finish();

@@ -20,6 +20,8 @@ struct CreateRequest {
   // When given, the source the pieces were cut from: its bytes are compared with the
   // pieces' as they are read, and nothing is written unless they are the same.
   piecefile::fs::HeldInput* source = nullptr;
+  // The Creator packet's text, which PAR2 clients show: "Created by piecetool version 1.0.0."
+  std::string creator = "Created by the PAR 2.0 library of piecefile.";
   piecefile_tools::ByteCounter counter = nullptr;
 };
 

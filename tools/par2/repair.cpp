@@ -61,7 +61,7 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
   }
   if (m > kMaxRebuiltSlices) {
     why = std::to_wstring(m) + L" slices would have to be rebuilt, more than the " +
-          std::to_wstring(kMaxRebuiltSlices) + L" piecetool rebuilds at once";
+          std::to_wstring(kMaxRebuiltSlices) + L" " + request.program + L" rebuilds at once";
     return false;
   }
 

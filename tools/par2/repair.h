@@ -34,6 +34,7 @@ struct RepairRequest {
   // the set's MD5: a refusal keeps it from replacing the piece.
   std::function<std::unique_ptr<PieceCheck>(const std::wstring& name)> alsoCheck;
   bool durable = true;
+  std::wstring program = L"this program";  // who rebuilds, in what it says: "piecetool"
   piecefile_tools::ByteCounter counter = nullptr;
 };
 

@@ -37,7 +37,7 @@ enum class SetProblem {
   FileUndescribed,      // a file of its Main packet has no File Description packet
   BadName,              // a file name that is no bare name (nameProblem says how)
   SliceSizeUnusable,    // 0, or no multiple of 4
-  SliceSizeTooLarge,    // more than piecetool holds in memory (problemValue: that limit)
+  SliceSizeTooLarge,    // more than the library holds in memory (problemValue: that limit)
   SliceSizeBeyondFiles, // larger than its largest file, rounded up to 4
   TooManySlices,        // more input slices than the format's 32768
 };
@@ -75,7 +75,7 @@ struct FileReading {
 
 struct ReaderLimits {
   std::uint64_t keptBudget;    // what the reading of all files may keep
-  std::uint64_t largestSlice;  // the largest slice piecetool holds in memory
+  std::uint64_t largestSlice;  // the largest slice the library holds in memory
 };
 ReaderLimits defaultLimits();
 

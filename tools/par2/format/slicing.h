@@ -1,5 +1,5 @@
 #pragma once
-// How piecetool cuts a file's pieces into slices, and how many recovery slices a
+// How this library cuts a file's pieces into slices, and how many recovery slices a
 // percentage asks for.
 //
 // About 2000 slices for the whole file, as par2cmdline makes by default: damage spread

@@ -1,6 +1,6 @@
 #pragma once
 // MD5 from the platform, for single streams read a little at a time (packets, ids, the
-// files assemble checks): the reader's Hasher (format/reader_seam.h) as piecetool gives
+// files a caller checks): the reader's Hasher (format/reader_seam.h) as the platform gives
 // it. The slices and pieces of a set, many streams at once, go through
 // hashes/md5_streams.h instead, and the tests hold that one to this. On Windows it is
 // bcrypt.dll's (platform/md5.cpp); the native build of the tests gives OpenSSL's.

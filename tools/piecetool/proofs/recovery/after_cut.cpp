@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "fs/probe.h"
 #include "par2/create.h"
+#include "piecefile.h"
 #include "pieces/piece_name.h"
 
 namespace piecetool {
@@ -54,6 +55,7 @@ void finishCut(const std::wstring& source, const std::wstring& destination, cons
     return;
   }
   request.percent = percent;
+  request.creator = "Created by piecetool version " PIECEFILE_VERSION ".";
   request.durable = durable;
   request.source = &*input;
   request.counter = counter;

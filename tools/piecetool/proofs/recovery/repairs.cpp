@@ -93,6 +93,7 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
   request.set = recovery->set;
   request.check = &recovery->check;
   request.counter = counter;
+  request.program = L"piecetool";
   if (sums.file)
     request.alsoCheck = [&](const std::wstring& name) { return std::make_unique<ChecksumOfRebuilt>(*sums.file, name); };
   std::vector<std::wstring> rebuilt;

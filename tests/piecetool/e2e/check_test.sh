@@ -91,6 +91,11 @@ expect just-below 0 "big.bin  1 of 1  complete"
 make outside-code-page "привет.002001txt:10" "привет.002002txt:4" "😀.001001x:3" "m.００３００３x:5"
 expect outside-code-page 0 "привет.txt  2 of 2  complete" "😀.x  1 of 1  complete"
 
+# A set whose name Windows cannot spell (a '"', possible in a Linux directory) has no
+# checksum file, since none can exist: that is no checksum file that cannot be read.
+make quote 'q"x.002001bin:10' 'q"x.002002bin:4'
+expect quote 0 'q"x.bin  2 of 2  complete'
+
 make nothing notes.txt:10 data.12345:3 data.12a456x:4
 expect nothing 0 "no pieces in $(win "$work/nothing")\\"
 

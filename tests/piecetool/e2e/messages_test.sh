@@ -125,11 +125,12 @@ fi
 
 # 3. Nothing asked for is left undone without a word: files larger than SIZE that no call
 # can cut (sparse, so they cost no disk), and incomplete sets. A file no larger than SIZE
-# is no warning, and --quiet silences none.
-mkdir -p "$work/big/src" "$work/big/pieces"
+# is no warning, nor is a subdirectory (the README says so), and --quiet silences none.
+mkdir -p "$work/big/src/sub" "$work/big/pieces"
 truncate -s 2G "$work/big/src/huge.bin"
 truncate -s 1000000 "$work/big/src/many.bin"
 printf 'small' >"$work/big/src/small.txt"
+random "$work/big/src/sub/inside.bin" 5000
 random "$work/big/src/fine.bin" 2500
 for quiet in "" --quiet; do
   run divide "$(win "$work/big/src")" "$(win "$work/big/pieces")" 1000 $quiet

@@ -46,8 +46,10 @@
  *     very file among them
  *   "Function X Error -> EInOutError"
  *     an input could not be deleted after its output was in place, had grown meanwhile
- *     (something that ignores share modes wrote to it), or is a link that cannot be
- *     deleted apart from what it points at (under Wine); both stay
+ *     (something that ignores share modes wrote to it), or cannot be told from what a link
+ *     would point at (under Wine: a link, a name beside one that differs from it only by
+ *     the dots or blanks it ends in, or a source directory given by such a name); both
+ *     stay
  *   "Function X Error -> EOutOfMemory"
  *     memory ran out; the call stopped there, and every input not yet copied in full
  *     stays

@@ -249,6 +249,7 @@ part_debug() {
   tables=$("$triple-objdump" -p "$dll")
   base=$(awk '$1 == "ImageBase" { print $2 }' <<<"$tables")
   gdb_line() { (cd "$work" && gdb -nx -batch -iex 'set debuginfod enabled off' -ex "info line *$2" "$1" 2>&1); }
+  gdb_name() { (cd "$work" && gdb -nx -batch -iex 'set debuginfod enabled off' -ex "info line $2" "$1" 2>&1); }
   for name in _DIVIDEFILE _ASSEMBLEFILE; do
     ordinal=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$tables" | awk -v n="$name" '$NF == n { print $2 }' | tr -d ']')
     rva=$(awk -v o="$ordinal" '/Export RVA/ && $2 == o "]" { print $5 }' <<<"$tables")
@@ -262,6 +263,12 @@ part_debug() {
     mkdir -p "$work/alone" && cp "$dll" "$work/alone/"
     without=$(gdb_line "$work/alone/piecefile.dll" "$address")
     check "without the debug file gdb has no line for $name" test -z "$(grep 'exports\.cpp' <<<"$without")"
+    # By name, as docs/release.md says: the source's name works; the export's, in the
+    # 32-bit DLL, is unknown to gdb.
+    check "gdb knows ${name#_} by name" grep -qE '^Line [0-9]+ of "\./src/boundary/exports\.cpp"' <<<"$(gdb_name "$dll" "${name#_}")"
+    if [[ $preset == win32 ]]; then
+      check "the 32-bit gdb knows no $name" grep -q "not defined" <<<"$(gdb_name "$dll" "$name")"
+    fi
   done
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Two builds of piecefile.dll side by side: each call (DIVIDEFILE, ASSEMBLEFILE) at pieces
-# of 64 MiB and of 1 MiB, timed inside bench.exe (--case: the call alone, no program start),
+# Two builds of piecefile.dll side by side: each call (DIVIDEFILE, ASSEMBLEFILE, and
+# ASSEMBLEFILE deleting the pieces) at pieces of 64 MiB and of 1 MiB, timed inside bench.exe (--case: the call alone, no program start),
 # the two DLLs taken in turn, the first of each pair alternating, a sync before each run.
 # Prints each one's median and the ratio B/A pair by pair (median, min, max), then the
 # file-system calls each DLL makes for one call: per piece, and what a call costs besides.
@@ -42,7 +42,7 @@ echo "B: $2"
 echo "$preset, $mib MiB, $pairs pairs, the time of the call itself in seconds"
 printf '%-28s %10s %10s %14s %8s %8s\n' case "A median" "B median" "B/A median" min max
 for piece in $((64 << 20)) $((1 << 20)); do
-  for kind in divide assemble; do
+  for kind in divide assemble assemble-delete; do
     : >"$work/a.txt"; : >"$work/b.txt"; : >"$work/ratio.txt"
     for ((pair = 0; pair < pairs; ++pair)); do
       if ((pair % 2 == 0)); then a=$(run a "$kind" "$piece"); b=$(run b "$kind" "$piece")
@@ -50,7 +50,8 @@ for piece in $((64 << 20)) $((1 << 20)); do
       echo "$a" >>"$work/a.txt"; echo "$b" >>"$work/b.txt"
       awk -v a="$a" -v b="$b" 'BEGIN{printf "%.4f\n", b / a}' >>"$work/ratio.txt"
     done
-    label="$([[ $kind == divide ]] && echo DIVIDEFILE || echo ASSEMBLEFILE), $((piece >> 20)) MiB"
+    case $kind in divide) label=DIVIDEFILE ;; assemble) label=ASSEMBLEFILE ;; *) label="ASSEMBLEFILE, deleting" ;; esac
+    label="$label, $((piece >> 20)) MiB"
     printf '%-28s %10.4f %10.4f %14.3f %8.3f %8.3f\n' "$label" "$(median <"$work/a.txt")" "$(median <"$work/b.txt")" \
       "$(median <"$work/ratio.txt")" "$(sort -g "$work/ratio.txt" | head -1)" "$(sort -g "$work/ratio.txt" | tail -1)"
   done
@@ -60,7 +61,7 @@ done
 echo
 echo "file-system calls of one call (ReadFile and WriteFile, which move the bytes, left out): per piece, and besides"
 for side in a b; do
-  for kind in divide assemble; do
+  for kind in divide assemble assemble-delete; do
     totals=()
     for piece in $((64 << 20)) $((1 << 20)); do
       totals+=("$(wine "$work/$side/bench.exe" --case "calls-$kind" "$piece" "$data" | tr -d '\r' |
@@ -69,6 +70,6 @@ for side in a b; do
     read -r few n_few <<<"${totals[0]}"
     read -r many n_many <<<"${totals[1]}"
     awk -v side="${side^^}" -v kind="$kind" -v f="$few" -v nf="$n_few" -v m="$many" -v nm="$n_many" 'BEGIN {
-      per = (m - f) / (nm - nf); printf "  %s %-9s %6.2f per piece, %6.1f per call besides\n", side, kind, per, f - per * nf }'
+      per = (m - f) / (nm - nf); printf "  %s %-15s %6.2f per piece, %6.1f per call besides\n", side, kind, per, f - per * nf }'
   done
 done

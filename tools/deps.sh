@@ -5,7 +5,8 @@
 # line's test in a terminal), zip (the test bundle and the release zips), pkgconf and gdb
 # (the release tests read the pkg-config file and the DLL's debug file with them),
 # par2 (par2cmdline, the PAR2 client the recovery tests run as the peer), zlib for
-# mingw-w64 (CRC-32 for the recovery data, linked statically),
+# mingw-w64 (CRC-32 for the recovery data, linked statically), the host's g++ with
+# OpenSSL's and zlib's headers (the PAR 2.0 library's native build and its tests),
 # the Japanese locale the double-byte code page tests run in, and npm, which fetches the
 # Windows Node.js and koffi that one test host runs on; Free Pascal's compiler and its
 # sources, from which the Pascal host test builds its Windows units (without the
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 googletest cmake make locales
-          llvm clang lld tmux zip pkgconf gdb par2 libz-mingw-w64-dev)
+          llvm clang lld tmux zip pkgconf gdb par2 libz-mingw-w64-dev g++ libssl-dev zlib1g-dev)
 plain_packages=(fp-compiler fpc-source)
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true) == "install ok installed" ]]; }

@@ -13,8 +13,11 @@ wine_session_start "$root"
 trap wine_session_stop EXIT
 
 jobs=$(nproc)
+# Without address-space randomization: a Wine program now and then fails to start when the
+# kernel has put something where Wine maps its shared data ("failed to map the shared user
+# data"), and a test would fail by that luck. The tests' programs inherit the setting.
 run_preset() {  # run_preset PRESET: its tests, each line marked; the status is ctest's
-  ctest --preset "$1" --parallel "$jobs" 2>&1 | sed -u "s/^/[$1] /"
+  setarch "$(uname -m)" -R ctest --preset "$1" --parallel "$jobs" 2>&1 | sed -u "s/^/[$1] /"
   return "${PIPESTATUS[0]}"
 }
 run_preset win32 & win32=$!

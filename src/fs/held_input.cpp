@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "fs/compare.h"
 #include "fs/last_error.h"
 
 namespace piecefile::fs {
@@ -42,8 +43,14 @@ Result<std::uint64_t> diskFileSize(RawHandle handle) noexcept {
 
 }  // namespace
 
-HeldInput::HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink) noexcept
-    : file_(std::move(file)), link_(std::move(link)), size_(size), deletable_(deletable), throughALink_(throughALink) {}
+HeldInput::HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink,
+                     bool twin) noexcept
+    : file_(std::move(file)),
+      link_(std::move(link)),
+      size_(size),
+      deletable_(deletable),
+      throughALink_(throughALink),
+      twin_(twin) {}
 
 Result<HeldInput> HeldInput::open(const Path& path) noexcept {
   if (!path.usable()) return FailureKind::FOpenError;
@@ -51,11 +58,28 @@ Result<HeldInput> HeldInput::open(const Path& path) noexcept {
   if (!file) return lastFailure(FailureKind::FOpenError);
   auto size = diskFileSize(file.get());
   if (!size) return size.status().failure();
-  return HeldInput(std::move(file), UniqueFile(), *size, false, false);
+  return HeldInput(std::move(file), UniqueFile(), *size, false, false, false);
 }
 
-Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& directory, TextView name) noexcept {
+Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& directory, TextView name,
+                                          Twin twin) noexcept {
   if (!path.usable()) return FailureKind::FOpenError;
+  bool twinned = false;
+  if (namesLoseTrailingDotsAndBlanks()) {
+    if (twin == Twin::LookFor) {
+      const TextView text = path.text();
+      auto beside = listsATwinOf(slice(text, 0, text.rfind(L'\\')), name);
+      if (!beside) return beside.status().failure();
+      twinned = *beside;
+    } else {
+      twinned = twin == Twin::Yes;
+    }
+  }
+  if (twinned) {
+    auto input = open(path);
+    if (input) input->twin_ = true;
+    return input;
+  }
   bool deletable = true;
   UniqueFile file = openForReading(path, DELETE | FILE_WRITE_ATTRIBUTES);
   if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -85,7 +109,7 @@ Result<HeldInput> HeldInput::openToDelete(const Path& path, OpenDirectory& direc
       if (!deletable) link.reset();
     }
   }
-  return HeldInput(std::move(file), std::move(link), *size, deletable, throughALink);
+  return HeldInput(std::move(file), std::move(link), *size, deletable, throughALink, false);
 }
 
 Status HeldInput::read(void* buffer, std::size_t length) noexcept {

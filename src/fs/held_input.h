@@ -25,7 +25,14 @@ class HeldInput {
   // sharing, when it can be opened as the link it is. Where that cannot be done (Wine
   // opens a link as its target, whatever the flags), or the rights to delete are refused,
   // the file is still opened for reading, and remove() reports EInOutError.
-  static Result<HeldInput> openToDelete(const Path& path, OpenDirectory& directory, TextView name) noexcept;
+  //
+  // Where the platform names files without the dots and blanks their names end in (Wine),
+  // an entry beside a twin that differs from it only so cannot be told from a link to it
+  // either: it too is opened for reading only. twin says whether directory lists one, when
+  // the caller knows from its own listing; LookFor asks the directory.
+  enum class Twin : unsigned char { LookFor, No, Yes };
+  static Result<HeldInput> openToDelete(const Path& path, OpenDirectory& directory, TextView name,
+                                        Twin twin = Twin::LookFor) noexcept;
 
   // The size when it was opened.
   std::uint64_t size() const noexcept { return size_; }
@@ -34,6 +41,8 @@ class HeldInput {
   // name points at (or something else in its place), and the entry cannot be held apart
   // from it: then remove() keeps both.
   bool keptAsALink() const noexcept { return throughALink_ && !link_; }
+  // Whether it is kept for a twin beside it (see openToDelete).
+  bool keptAsATwin() const noexcept { return twin_; }
 
   // Fills the whole buffer from the current position, or EReadError.
   Status read(void* buffer, std::size_t length) noexcept;
@@ -48,13 +57,14 @@ class HeldInput {
   // Letting go of a held input (destroying it) closes it and keeps the file.
 
  private:
-  HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink) noexcept;
+  HeldInput(UniqueFile file, UniqueFile link, std::uint64_t size, bool deletable, bool throughALink, bool twin) noexcept;
 
   UniqueFile file_;
   UniqueFile link_;  // the entry itself, where the file was read through a link
   std::uint64_t size_;
   bool deletable_;
   bool throughALink_;
+  bool twin_;
 };
 
 }  // namespace piecefile::fs

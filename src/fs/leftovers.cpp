@@ -28,10 +28,11 @@ bool deleteThrough(UniqueFile& file) noexcept {
 }
 
 // Whether the entry held by handle is directory's entry name as the listing showed it: the
-// same kind, no link, marked where a mark is asked for, and told to be that entry by where
-// it is (a directory also by the listing, which no renaming of drives fools). Under Wine a
-// link is opened as what it points at, and the open of a name that has just gone may fall
-// back to another letter case; either is told apart. A look that fails proves nothing.
+// same kind, no link, marked where a mark is asked for, and told to be that entry: a file by
+// where it is, a directory by the directory's listing of its file index (Wine lists a link
+// to a directory as one). Under Wine a link is opened as what it points at, and the open of
+// a name that has just gone may fall back to another letter case; either is told apart. A
+// look that fails proves nothing.
 Result<bool> isTheListedEntry(RawHandle handle, OpenDirectory& directory, TextView name, bool isDirectory,
                               bool marked) noexcept {
   FILE_BASIC_INFO basic;
@@ -39,13 +40,9 @@ Result<bool> isTheListedEntry(RawHandle handle, OpenDirectory& directory, TextVi
   if ((basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
   if (((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isDirectory) return false;
   if (marked && !carriesOurMarkNow(handle)) return false;
-  auto where = directory.holds(handle, name);
-  if (!where) return where.status().failure();
-  if (*where == Belonging::Yes) return true;
-  if (!isDirectory) return false;
-  auto listed = directory.listsDirectory(handle, name);
-  if (!listed) return listed.status().failure();
-  return *listed == Belonging::Yes;
+  auto told = isDirectory ? directory.listsDirectory(handle, name) : directory.holds(handle, name);
+  if (!told) return told.status().failure();
+  return *told == Belonging::Yes;
 }
 
 bool isDotEntry(TextView name) noexcept { return name == L"." || name == L".."; }

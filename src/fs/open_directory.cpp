@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "fs/compare.h"
 #include "fs/filled_text.h"
+#include "fs/object_name.h"
 
 namespace piecefile::fs {
 
@@ -18,32 +20,8 @@ Result<Text> finalPathOf(RawHandle handle) noexcept {
   });
 }
 
-// The path within its volume (no drive, "\" for the root) and the volume's serial number.
-// An empty path when either cannot be told.
-Status placeOnVolume(RawHandle handle, Text& path, std::uint32_t& volume) noexcept {
-  path = Text();
-  DWORD serial = 0;
-  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
-    return lastErrorIsMemory() ? Status(FailureKind::OutOfMemory) : Status();
-  std::size_t room = sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t);
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    auto* info = static_cast<FILE_NAME_INFO*>(std::malloc(room));
-    if (info == nullptr) return FailureKind::OutOfMemory;
-    const bool told = GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(room)) != 0;
-    const DWORD error = GetLastError();
-    const std::size_t needed = sizeof(FILE_NAME_INFO) + info->FileNameLength;
-    bool kept = true;
-    if (told) kept = path.append(TextView(info->FileName, info->FileNameLength / sizeof(wchar_t)));
-    std::free(info);
-    if (told) {
-      if (!kept) return FailureKind::OutOfMemory;
-      volume = serial;
-      return Status();
-    }
-    if (error != ERROR_MORE_DATA) return Status();
-    room = needed > room ? needed : room * 2;
-  }
-  return Status();
+Result<Text> placeOf(RawHandle handle, bool byObjectName) noexcept {
+  return byObjectName ? objectNameOf(handle) : finalPathOf(handle);
 }
 
 // directory + "\" + name, for a directory that may end in "\" already (a drive root).
@@ -52,7 +30,52 @@ Result<Text> inside(TextView directory, TextView name) noexcept {
   return join({directory, separated ? TextView() : TextView(L"\\"), name});
 }
 
+bool isValid(RawHandle handle) noexcept { return handle != nullptr && handle != invalidHandle(); }
+
+// A place as a path the listing calls take as it stands: "\\?\X:\..." as it is, Wine's
+// "\??\X:\..." so, and Windows' "\Device\..." through \\?\GLOBALROOT. The length of what
+// comes before the first component that a listing can look for (the drive, the share or
+// the volume), and 0 when there is none.
+Result<Text> listable(const Text& place, std::size_t& root) noexcept {
+  constexpr TextView kLong = L"\\\\?\\", kNative = L"\\??\\", kDevice = L"\\Device\\";
+  Text path;
+  bool built = false;
+  if (startsWith(place, kLong)) built = path.append(place.view());
+  else if (startsWith(place, kNative)) built = path.append(kLong) && path.append(slice(place, kNative.size()));
+  else if (startsWith(place, kDevice)) built = path.append(L"\\\\?\\GLOBALROOT") && path.append(place.view());
+  else return Text();
+  if (!built) return FailureKind::OutOfMemory;
+  // Past the prefix: "X:\", "UNC\server\share\", "GLOBALROOT\Device\volume\".
+  const TextView view = path.view();
+  std::size_t at = kLong.size(), separators = 1;
+  if (startsWith(slice(view, at), L"UNC\\")) separators = 3;
+  else if (startsWith(slice(view, at), L"GLOBALROOT\\")) separators = 3;
+  for (; at < view.size() && separators > 0; ++at)
+    if (view[at] == L'\\') --separators;
+  root = separators == 0 ? at : 0;
+  return path;
+}
+
 }  // namespace
+
+Result<bool> listsATwinOf(TextView parent, TextView name) noexcept {
+  const TextView core = withoutTrailingDotsAndBlanks(name);
+  auto pattern = join({parent, L"\\", core, L"*"});
+  if (!pattern) return pattern.status().failure();
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
+    return GetLastError() != ERROR_FILE_NOT_FOUND;
+  }
+  bool twin = false;
+  do {
+    const TextView listed(found.cFileName);
+    twin = listed != name && withoutTrailingDotsAndBlanks(listed) == core;
+  } while (!twin && FindNextFileW(find, &found));
+  FindClose(find);
+  return twin;
+}
 
 Result<OpenDirectory> OpenDirectory::open(const Directory& directory) noexcept {
   auto self = Path::of(directory, L"");
@@ -70,73 +93,86 @@ Result<OpenDirectory> OpenDirectory::open(const Directory& directory) noexcept {
 
 OpenDirectory OpenDirectory::borrowing(RawHandle handle) noexcept { return OpenDirectory(UniqueFile(), handle); }
 
-Result<Belonging> OpenDirectory::compare(Place& place, bool byVolume, TextView entryPath, std::uint32_t entryVolume,
-                                         TextView name) noexcept {
-  for (int look = 0; look < 2; ++look) {
-    if (!place.told || look == 1) {
-      place.told = true;
-      if (byVolume) {
-        const Status placed = placeOnVolume(handle_, place.path, place.volume);
-        if (!placed) return placed.failure();
-      } else {
-        auto final = finalPathOf(handle_);
-        if (!final) return final.status().failure();
-        place.path = std::move(*final);
-      }
-    }
-    if (place.path.empty()) return Belonging::CannotTell;
-    if (byVolume && place.volume != entryVolume) continue;
-    auto expected = inside(place.path, name);
-    if (!expected) return expected.status().failure();
-    if (expected->view() == entryPath) return Belonging::Yes;
+Status OpenDirectory::tell(Place& place) noexcept {
+  auto told = placeOf(handle_, place.byObjectName);
+  if (!told) return told.status();
+  place.path = std::move(*told);
+  return Status();
+}
+
+Result<bool> OpenDirectory::hasLookAlikesOnTheWay() noexcept {
+  if (lookAlikes_ >= 0) return lookAlikes_ == 1;
+  if (!namesLoseTrailingDotsAndBlanks()) {
+    lookAlikes_ = 0;
+    return false;
   }
-  return Belonging::No;
+  Place& place = final_.path.empty() ? object_ : final_;
+  std::size_t root = 0;
+  auto path = listable(place.path, root);
+  if (!path) return path.status().failure();
+  // A place no listing can walk proves nothing either.
+  bool alike = path->empty() || root == 0;
+  for (std::size_t end = path->size(); !alike && end > root;) {
+    std::size_t start = end;
+    while (start > root && (*path).view()[start - 1] != L'\\') --start;
+    if (start == end) break;  // a final "\": a drive root
+    auto found = listsATwinOf(slice(*path, 0, start - 1), slice(*path, start, end - start));
+    if (!found) return found.status().failure();
+    alike = *found;
+    end = start - 1;
+  }
+  lookAlikes_ = alike ? 1 : 0;
+  return alike;
 }
 
 Result<Belonging> OpenDirectory::holds(RawHandle entry, TextView name) noexcept {
-  if (handle_ == nullptr || handle_ == invalidHandle()) return Belonging::CannotTell;
-  // The directory's place first, the entry's next, the directory's again where they
-  // differ: a drive renamed between any two of these looks leaves one pair told alike.
-  if (!final_.told) {
-    final_.told = true;
-    auto final = finalPathOf(handle_);
-    if (!final) return final.status().failure();
-    final_.path = std::move(*final);
-  }
-  if (!final_.path.empty()) {
-    auto entryFinal = finalPathOf(entry);
-    if (!entryFinal) return entryFinal.status().failure();
-    if (!entryFinal->empty()) {
-      auto verdict = compare(final_, false, *entryFinal, 0, name);
-      if (!verdict || *verdict != Belonging::CannotTell) return verdict;
+  if (!isValid(handle_)) return Belonging::CannotTell;
+  for (Place* place : {&final_, &object_}) {
+    // The directory's place first, the entry's next, the directory's again where they
+    // differ: a drive renamed between any two of these looks leaves one pair told alike.
+    if (place->path.empty()) {
+      const Status told = tell(*place);
+      if (!told) return told.failure();
+      if (place->path.empty()) continue;
     }
+    auto entryPlace = placeOf(entry, place->byObjectName);
+    if (!entryPlace) return entryPlace.status().failure();
+    if (entryPlace->empty()) continue;
+    auto lookAlikes = hasLookAlikesOnTheWay();
+    if (!lookAlikes) return lookAlikes.status().failure();
+    if (*lookAlikes) return Belonging::CannotTell;
+    for (int look = 0; look < 2; ++look) {
+      if (look == 1) {
+        const Status told = tell(*place);
+        if (!told) return told.failure();
+        if (place->path.empty()) return Belonging::CannotTell;
+      }
+      auto expected = inside(place->path, name);
+      if (!expected) return expected.status().failure();
+      if (expected->view() == entryPlace->view()) return Belonging::Yes;
+    }
+    return Belonging::No;
   }
-  if (!onVolume_.told) {
-    onVolume_.told = true;
-    const Status placed = placeOnVolume(handle_, onVolume_.path, onVolume_.volume);
-    if (!placed) return placed.failure();
-  }
-  if (onVolume_.path.empty()) return Belonging::CannotTell;
-  Text entryPath;
-  std::uint32_t entryVolume = 0;
-  const Status placed = placeOnVolume(entry, entryPath, entryVolume);
-  if (!placed) return placed.failure();
-  if (entryPath.empty()) return Belonging::CannotTell;
-  return compare(onVolume_, true, entryPath, entryVolume, name);
+  return Belonging::CannotTell;
 }
 
 Result<Belonging> OpenDirectory::listsDirectory(RawHandle entry, TextView name) const noexcept {
-  if (handle_ == nullptr || handle_ == invalidHandle()) return Belonging::CannotTell;
+  if (!isValid(handle_)) return Belonging::CannotTell;
   BY_HANDLE_FILE_INFORMATION held;
   if (!GetFileInformationByHandle(entry, &held)) return Belonging::CannotTell;
   const std::uint64_t index = (std::uint64_t{held.nFileIndexHigh} << 32) | held.nFileIndexLow;
+  // A handle of its own for each listing: Wine keeps what a handle listed first, even when
+  // the listing is begun again.
+  UniqueFile listing(ReOpenFile(handle_, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_BACKUP_SEMANTICS));
+  if (!listing) return lastErrorIsMemory() ? Result<Belonging>(FailureKind::OutOfMemory) : Belonging::CannotTell;
   constexpr std::size_t kBufferBytes = 64 * 1024;
   void* buffer = std::malloc(kBufferBytes);
   if (buffer == nullptr) return FailureKind::OutOfMemory;
   Belonging verdict = Belonging::No;
   bool found = false;
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-  while (!found && GetFileInformationByHandleEx(handle_, kind, buffer, kBufferBytes)) {
+  while (!found && GetFileInformationByHandleEx(listing.get(), kind, buffer, kBufferBytes)) {
     kind = FileIdBothDirectoryInfo;
     for (auto* at = static_cast<const unsigned char*>(buffer);;) {
       const auto* listed = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);

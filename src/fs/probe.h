@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "base/failure.h"
+#include "fs/mark.h"
 #include "fs/path.h"
 
 namespace piecefile::fs {
@@ -9,6 +10,7 @@ namespace piecefile::fs {
 struct Probe {
   bool exists = false;
   std::uint32_t attributes = 0;  // see fs/attributes.h; 0 when nothing exists there
+  EntryTimes times;              // where the library's mark may be
 };
 
 // What the name at path holds now. Only "no such file" and "no such path" mean absent:

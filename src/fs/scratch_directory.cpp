@@ -27,20 +27,18 @@ UniqueFile holdToRemove(const Path& path) noexcept {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// Whether held is the directory made as name in parent: a directory, no link, and told
-// to be parent's entry of that name by where it is or, failing that, by parent's own
-// listing. A look that runs out of memory tells nothing.
-Belonging madeThere(RawHandle held, OpenDirectory& parent, TextView name, std::uint32_t& attributes) noexcept {
+// Whether held is the directory made as name in parent: a directory, no link, and listed
+// by parent under that name with held's file index (the listing names nothing, so neither
+// a renaming of drives nor a path too long for Wine to name matters). A look that runs out
+// of memory tells nothing.
+Belonging madeThere(RawHandle held, const OpenDirectory& parent, TextView name, std::uint32_t& attributes) noexcept {
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(held, FileBasicInfo, &basic, sizeof basic)) return Belonging::CannotTell;
   attributes = basic.FileAttributes;
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != FILE_ATTRIBUTE_DIRECTORY)
     return Belonging::No;
-  auto where = parent.holds(held, name);
-  if (where && *where == Belonging::Yes) return Belonging::Yes;
   auto listed = parent.listsDirectory(held, name);
-  if (listed && *listed != Belonging::CannotTell) return *listed;
-  return where && *where == Belonging::No ? Belonging::No : Belonging::CannotTell;
+  return listed ? *listed : Belonging::CannotTell;
 }
 
 // A directory the call made and cannot use goes, unless it is shown to be something else.
@@ -53,7 +51,7 @@ void letGo(UniqueFile& held, Belonging verdict) noexcept {
 
 }  // namespace
 
-Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent, OpenDirectory& open) noexcept {
+Result<ScratchDirectory> ScratchDirectory::create(const Directory& parent, const OpenDirectory& open) noexcept {
   TemporaryNames names(TemporaryNames::Kind::ScratchDirectory);
   for (int attempt = 0; attempt < 64; ++attempt) {
     const TextView name = names.next();

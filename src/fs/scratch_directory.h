@@ -24,13 +24,14 @@ namespace piecefile::fs {
 class ScratchDirectory {
  public:
   // A directory made in parent (open for the call as open) and told, through the handle
-  // that holds it, to be parent's entry of the name it was made under. Where it cannot be
+  // that holds it and parent's own listing, to be parent's entry of the name it was made
+  // under. Where it cannot be
   // used (none can be made, it cannot be held, or something else stands in its place: a
   // link put there, a look-alike), EFCreateError: the call makes its temporaries in the
   // destination itself, and makes no second directory. What was made and cannot be used
   // is removed through its handle when it is empty and nothing shows it to be anything but
   // the one made; what is shown to be something else is left as it is.
-  static Result<ScratchDirectory> create(const Directory& parent, OpenDirectory& open) noexcept;
+  static Result<ScratchDirectory> create(const Directory& parent, const OpenDirectory& open) noexcept;
   ~ScratchDirectory() { remove(); }
   ScratchDirectory(ScratchDirectory&& other) noexcept
       : directory_(std::move(other.directory_)), holder_(std::move(other.holder_)) {}

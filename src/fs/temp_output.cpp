@@ -93,31 +93,27 @@ Result<TempOutput::Commit> TempOutput::commit(const Path& target, bool replace) 
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, kNativePrefix.data(), kNativePrefix.size() * sizeof(wchar_t));
   std::memcpy(info->FileName + kNativePrefix.size(), name.data(), name.size() * sizeof(wchar_t));
-
-  // A file that still carries the mark must never take a name: a later call would take it
-  // for a leftover. It loses the mark the moment before, so that a call stopped at any
-  // other moment leaves it marked.
-  const bool markedBefore = marked_;
-  if (marked_) {
-    if (!dropOurMark(file_.get())) {
-      const FailureKind failure = lastFailure(FailureKind::FCreateError);
-      std::free(info);
-      return failure;
-    }
-    marked_ = false;
-  }
   const bool renamed = SetFileInformationByHandle(file_.get(), FileRenameInfo, info, static_cast<DWORD>(infoBytes)) != 0;
   const DWORD error = GetLastError();
   const FailureKind failure = lastFailure(FailureKind::FCreateError);
   std::free(info);
   if (!renamed) {
-    // Still a temporary: marked again, and deleted when it is let go.
-    if (markedBefore) marked_ = markAsOurs(file_.get(), markAttributes());
     if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return Commit::NameTaken;
     return failure;
   }
 
   committed_ = true;
+  // The mark goes the moment after the name is taken (the rename, which Wine makes slow
+  // in a large directory, is not left between the two): a file of an output's name is
+  // never taken for a leftover, and one a stopped call left marked is ours to replace.
+  if (marked_) {
+    if (!dropOurMark(file_.get())) {
+      const FailureKind kept = lastFailure(FailureKind::FCreateError);
+      file_.reset();
+      return kept;
+    }
+    marked_ = false;
+  }
   if (!file_.reset()) return FailureKind::WriteError;
   return Commit::Done;
 }

@@ -16,8 +16,8 @@ namespace piecefile::fs {
 class TempOutput {
  public:
   // A temporary among other people's files: it carries the library's mark (fs/mark.h)
-  // from the moment it is made until the moment it takes its name in commit(), so that
-  // what a stopped call leaves there can be told from a file of the same name that
+  // from the moment it is made until the moment after it takes its name in commit(), so
+  // that what a stopped call leaves there can be told from a file of the same name that
   // somebody else made.
   // EFCreateError when no file can be made in the directory.
   static Result<TempOutput> create(const Directory& directory) noexcept;
@@ -40,11 +40,11 @@ class TempOutput {
 
   enum class Commit : unsigned char { Done, NameTaken };
 
-  // Drops the mark and renames the file, through its handle, to target, at once. With
-  // replace, a file of that name is replaced; without, an existing file stays and the
-  // result is NameTaken (and the file keeps its mark meanwhile). EFCreateError when the
-  // file cannot take that name (a device, a directory, a file another program holds open)
-  // or the mark cannot be dropped; EWriteError when the file, in place, fails to close.
+  // Renames the file, through its handle, to target, at once, and then drops the mark.
+  // With replace, a file of that name is replaced; without, an existing file stays and the
+  // result is NameTaken. EFCreateError when the file cannot take that name (a device, a
+  // directory, a file another program holds open), or, in place, cannot lose the mark;
+  // EWriteError when the file, in place, fails to close.
   Result<Commit> commit(const Path& target, bool replace) noexcept;
 
  private:

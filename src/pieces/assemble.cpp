@@ -1,16 +1,15 @@
 #include "pieces/assemble.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "base/list.h"
 #include "fs/held_input.h"
-#include "fs/open_directory.h"
 #include "fs/path.h"
 #include "pieces/copy.h"
 #include "pieces/destination.h"
 #include "pieces/failure_record.h"
+#include "pieces/inputs.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
 
@@ -35,6 +34,7 @@ class SourceNames {
   }
 
   std::size_t size() const noexcept { return names_.size(); }
+  const NameList& list() const noexcept { return names_; }
   TextView operator[](std::size_t position) const noexcept { return names_[position]; }
   bool consumed(std::size_t position) const noexcept { return consumed_[position]; }
   void consume(std::size_t position) noexcept { consumed_[position] = true; }
@@ -74,21 +74,15 @@ Result<List<std::size_t>> takeSet(const PieceName& piece, SourceNames& names) no
 
 // A piece to be deleted is held from its first read until it is deleted, so the whole
 // set is held open until the whole file is in place; a piece that stays is let go as
-// soon as it is copied. sourceOpen is the source, open for the call, where the pieces are
-// to be deleted.
-Status assembleSet(const fs::Directory& source, fs::OpenDirectory* sourceOpen, const SourceNames& names,
-                   const List<std::size_t>& set, Destination& destination, TextView outputName,
-                   CopyBuffer& buffer) noexcept {
-  const bool deleteSources = sourceOpen != nullptr;
+// soon as it is copied.
+Status assembleSet(Inputs& inputs, const List<std::size_t>& set, Destination& destination, TextView outputName,
+                   bool deleteSources, CopyBuffer& buffer) noexcept {
   List<fs::HeldInput> pieces;
   if (deleteSources && !pieces.reserve(set.size())) return FailureKind::OutOfMemory;
   const Status written =
       destination.writeWholeFile(outputName, deleteSources && !set.empty(), [&](fs::TempOutput& output) -> Status {
         for (std::size_t position : set) {
-          auto path = fs::Path::of(source, names[position]);
-          if (!path) return path.status();
-          auto piece = deleteSources ? fs::HeldInput::openToDelete(*path, *sourceOpen, names[position])
-                                     : fs::HeldInput::open(*path);
+          auto piece = inputs.open(position);
           if (!piece) return piece.status();
           const Status copied = copyBytes(*piece, output, piece->size(), buffer);
           if (!copied) return copied;
@@ -117,12 +111,8 @@ Status assemble(const fs::Directory& source, const fs::Directory& destination, b
   if (!names) return names.status();
   auto buffer = CopyBuffer::make();
   if (!buffer) return buffer.status();
-  std::optional<fs::OpenDirectory> sourceOpen;  // what tells the inputs to delete from links' targets
-  if (deleteSources) {
-    auto opened = fs::OpenDirectory::open(source);
-    if (!opened) return opened.status();
-    sourceOpen.emplace(std::move(*opened));
-  }
+  auto inputs = Inputs::of(source, names->list(), deleteSources);
+  if (!inputs) return inputs.status();
 
   FailureRecord failures;
   for (std::size_t i = 0; i < names->size(); ++i) {
@@ -137,8 +127,7 @@ Status assemble(const fs::Directory& source, const fs::Directory& destination, b
     if (set->size() != static_cast<std::size_t>(piece->count)) continue;
     auto outputName = join({piece->stem, piece->tail});
     if (!outputName) return outputName.status();
-    const Status joined =
-        assembleSet(source, sourceOpen ? &*sourceOpen : nullptr, *names, *set, *target, *outputName, *buffer);
+    const Status joined = assembleSet(*inputs, *set, *target, *outputName, deleteSources, *buffer);
     if (joined.is(FailureKind::OutOfMemory)) return joined;
     failures.note(joined);
   }

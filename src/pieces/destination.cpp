@@ -16,8 +16,12 @@ namespace {
 // The longest name a Windows file system takes in one directory entry.
 constexpr std::size_t kMaxNameLength = 255;
 
-bool mayBeReplaced(std::uint32_t attributes) noexcept {
-  return (attributes & (fs::kReadOnly | fs::kHidden | fs::kSystem | fs::kDirectory)) == 0;
+// Neither read-only, hidden, system nor a directory; or one of the library's own outputs
+// that a stopped call left with its mark (in the moment between taking its name and
+// losing the mark).
+bool mayBeReplaced(std::uint32_t attributes, fs::EntryTimes times) noexcept {
+  if ((attributes & (fs::kReadOnly | fs::kDirectory)) != 0) return false;
+  return (attributes & (fs::kHidden | fs::kSystem)) == 0 || fs::carriesOurMark(attributes, times);
 }
 
 }  // namespace
@@ -39,7 +43,7 @@ Result<Destination> Destination::list(const fs::Directory& directory) noexcept {
   while (listing->next(entry)) {
     const Status reclaimed = leftovers.reclaim(entry);
     if (!reclaimed) return reclaimed.failure();
-    Existing name{Text(), mayBeReplaced(entry.attributes), false};
+    Existing name{Text(), mayBeReplaced(entry.attributes, entry.times), false};
     if (!name.name.append(entry.name) || !existing.push(std::move(name))) return FailureKind::OutOfMemory;
   }
   const Status ended = listing->ended();
@@ -104,7 +108,7 @@ namespace {
 Result<bool> replaceableNow(const fs::Path& path) noexcept {
   auto now = fs::probe(path);
   if (!now) return now.status().failure();
-  if (now->exists && !mayBeReplaced(now->attributes)) return FailureKind::FCreateError;
+  if (now->exists && !mayBeReplaced(now->attributes, now->times)) return FailureKind::FCreateError;
   return bool{now->exists};
 }
 

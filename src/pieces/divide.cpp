@@ -1,14 +1,11 @@
 #include "pieces/divide.h"
 
-#include <optional>
-#include <utility>
-
 #include "fs/held_input.h"
-#include "fs/open_directory.h"
 #include "fs/path.h"
 #include "pieces/copy.h"
 #include "pieces/destination.h"
 #include "pieces/failure_record.h"
+#include "pieces/inputs.h"
 #include "pieces/piece_name.h"
 #include "pieces/scan.h"
 
@@ -16,13 +13,9 @@ namespace piecefile {
 
 namespace {
 
-// sourceOpen is the source, open for the call, where the inputs are to be deleted.
-Status divideFile(const fs::Directory& source, fs::OpenDirectory* sourceOpen, TextView name, Destination& destination,
-                  std::uint64_t pieceSize, CopyBuffer& buffer) noexcept {
-  const bool deleteSources = sourceOpen != nullptr;
-  auto path = fs::Path::of(source, name);
-  if (!path) return path.status();
-  auto input = deleteSources ? fs::HeldInput::openToDelete(*path, *sourceOpen, name) : fs::HeldInput::open(*path);
+Status divideFile(Inputs& inputs, std::size_t position, TextView name, Destination& destination, std::uint64_t pieceSize,
+                  bool deleteSources, CopyBuffer& buffer) noexcept {
+  auto input = inputs.open(position);
   if (!input) return input.status();
   const std::uint64_t size = input->size();
   if (size >= kSizeLimit) return Status();  // grew out of range since the scan: left alone like any such file
@@ -59,17 +52,13 @@ Status divide(const fs::Directory& source, const fs::Directory& destination, std
   if (names->empty()) return Status();
   auto buffer = CopyBuffer::make();
   if (!buffer) return buffer.status();
-  std::optional<fs::OpenDirectory> sourceOpen;  // what tells the inputs to delete from links' targets
-  if (deleteSources) {
-    auto opened = fs::OpenDirectory::open(source);
-    if (!opened) return opened.status();
-    sourceOpen.emplace(std::move(*opened));
-  }
+  auto inputs = Inputs::of(source, *names, deleteSources);
+  if (!inputs) return inputs.status();
 
   FailureRecord failures;
-  for (const Text& name : *names) {
-    const Status divided = divideFile(source, sourceOpen ? &*sourceOpen : nullptr, name, *target,
-                                      static_cast<std::uint64_t>(pieceSize), *buffer);
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    const Status divided =
+        divideFile(*inputs, i, (*names)[i], *target, static_cast<std::uint64_t>(pieceSize), deleteSources, *buffer);
     if (divided.is(FailureKind::OutOfMemory)) return divided;
     failures.note(divided);
   }

@@ -19,4 +19,9 @@ constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 31;
 // the only failure is running out of memory.
 Result<NameList> scanDirectory(const fs::Directory& directory, std::int32_t threshold) noexcept;
 
+// For each name of names, whether another name there differs from it only by the dots and
+// blanks they end in. Wine says where a file is without such dots and blanks, so an input
+// of such a name cannot be told from a link to its twin: it is never deleted.
+Result<List<bool>> twinnedNames(const NameList& names) noexcept;
+
 }  // namespace piecefile

@@ -114,20 +114,20 @@ void atTheStartOfASecond(const std::string& somewhere) {
 // A call that starts before a drive letter is known and goes on after it still tells what
 // it acts on for what it is: its scratch directory in a destination on that drive for the
 // one it made (and removes it), and a piece on that drive for the directory's own entry
-// (and deletes it). The letter becomes known between the call's look at where the
-// directory is and its look at the entry in it, or while the scratch directory is in use.
+// (and deletes it). The letter becomes known as the scratch directory is made, or while it
+// is in use, or between the call's look at where the source is and its look at the piece.
 // Each is brought about: the call waits, at that point, until this program knows the
 // letter. A drive is mapped at the start of a second, so that the call may get there
 // before the letter is known; where it does not (a loaded machine), it is tried again with
 // a new drive, for a minute at most.
 TEST(DriveMappedJustNow, WhatACallActsOnIsStillWhatItWas) {
-  enum class At { LookAtTheDirectory, FirstOutputInside };
+  enum class At { LookAtTheDirectory, MakingTheScratchDirectory, FirstOutputInside };
   struct Case {
     const char* what;
     bool piecesOnTheDrive;  // an assembly from the drive, or a cut into it
     At at;
   };
-  for (const Case& c : {Case{"a scratch directory, renamed before it is held", false, At::LookAtTheDirectory},
+  for (const Case& c : {Case{"a scratch directory, renamed as it is made", false, At::MakingTheScratchDirectory},
                         Case{"a scratch directory, renamed while it is in use", false, At::FirstOutputInside},
                         Case{"a piece to delete, renamed before it is held", true, At::LookAtTheDirectory}}) {
     SCOPED_TRACE(c.what);
@@ -155,6 +155,9 @@ TEST(DriveMappedJustNow, WhatACallActsOnIsStillWhatItWas) {
             if (c.at != At::LookAtTheDirectory || told == nullptr) return;
             if (std::wstring(told, wcsnlen(told, room)) == L"\\\\?\\" + throughC) act();
           });
+      AtImport<decltype(&CreateDirectoryW)> atTheMaking("CreateDirectoryW", When::Before, [&](LPCWSTR, auto...) {
+        if (c.at == At::MakingTheScratchDirectory) act();
+      });
       AtImport<decltype(&CreateFileW)> atTheOpen("CreateFileW", When::Before, [&](LPCWSTR name, auto...) {
         const std::wstring path(name);
         const auto scratch = path.find(L"\\pfs");

@@ -13,6 +13,7 @@
 #include "support/pieces.h"
 #include "support/platform.h"
 #include "support/unix.h"
+#include "support/wide_files.h"
 
 namespace testing_support {
 namespace {
@@ -76,6 +77,55 @@ TEST(Links, ALinkToAFileBesideItIsNeverTheWayToDeleteThatFile) {
   EXPECT_TRUE(readFile(pieces / "notes.txt") == notes);
   expectExactly(pieces.path(), {"g.001001x", "notes.txt"});
   unlink(pieces / "g.001001x");
+}
+
+// Wine names a file without the dots and blanks its name ends in, wherever it says where a
+// file is: a link whose target's path differs from the link's own only so is told apart
+// by the names beside it, and neither is deleted. Three places such a target can be: beside
+// the link, in a directory beside the source, and in the source itself when it is given by
+// its trailing dot (in the \\?\ form, which takes names as they stand).
+TEST(Links, ALinkToATwinThatDiffersByTrailingDotsIsNeverTheWayToDeleteIt) {
+  if (!underWine()) GTEST_SKIP() << "needs links made by a Linux program, under Wine";
+  const Bytes bytes = patternBytes(8, 30), first = patternBytes(10, 10);
+  for (const char* end : {".", " ", "..", " ."}) {
+    SCOPED_TRACE(std::string("ending in '") + end + "'");
+    TestDir pieces, joined;
+    writeFile(pieces / "f.002001x", first);
+    // The twin is piece 2 of a set of its own ("f.x" and a dot), which lacks its piece 1.
+    const std::string twin = std::string("f.002002x") + end;
+    writeFile(pieces / "made", bytes);
+    ASSERT_TRUE(runUnix("mv '" + unixPath(pieces / "made") + "' '" + unixPath(pieces.path()) + twin + "'"));
+    // (The twin's Linux path spelt from its directory's: Wine's would drop the dot.)
+    ASSERT_TRUE(runUnix("ln -s '" + unixPath(pieces.path()) + twin + "' '" + unixPath(pieces / "f.002002x") + "'"));
+    EXPECT_EQ(library().assemble(pieces.path(), joined.path(), 1), "Function ASSEMBLEFILE Error -> EInOutError");
+    EXPECT_TRUE(readFile(joined / "f.x") == first + bytes);
+    EXPECT_TRUE(readFileW(widen("\\\\?\\" + pieces.path() + twin)) == bytes) << "the link's target is gone or changed";
+    EXPECT_TRUE(isLink(pieces / "f.002002x"));
+    EXPECT_FALSE(fileExists(pieces / "f.002001x"));
+    unlink(pieces / "f.002002x");
+  }
+
+  // In a directory beside the source, named as the source but for a dot.
+  TestDir root, out;
+  ASSERT_TRUE(CreateDirectoryA((root / "d").c_str(), nullptr));
+  writeFile(root / "made", bytes);
+  ASSERT_TRUE(runUnix("mkdir '" + unixPath(root.path()) + "d.' && mv '" + unixPath(root / "made") + "' '" +
+                      unixPath(root.path()) + "d./f.001001x'"));
+  ASSERT_TRUE(runUnix("ln -s '" + unixPath(root.path()) + "d./f.001001x' '" + unixPath(root.path()) + "d/f.001001x'"));
+  EXPECT_EQ(library().assemble(root / "d", out.path(), 1), "Function ASSEMBLEFILE Error -> EInOutError");
+  EXPECT_TRUE(readFile(out / "f.x") == bytes);
+  EXPECT_TRUE(runUnix("test -f '" + unixPath(root.path()) + "d./f.001001x'")) << "the link's target is gone";
+
+  // The source given by its trailing dot, a link there to the file of that name in its
+  // twin without the dot.
+  TestDir cut;
+  writeFile(root / "d\\victim.bin", patternBytes(9, 250));
+  ASSERT_TRUE(runUnix("ln -s '" + unixPath(root.path()) + "d/victim.bin' '" + unixPath(root.path()) + "d./victim.bin'"));
+  EXPECT_EQ(library().divide("\\\\?\\" + root.path() + "d.", cut.path(), 100, 1),
+            "Function DIVIDEFILE Error -> EInOutError");
+  expectPieces(cut.path(), pieceNames("victim.", "bin", 3), patternBytes(9, 250), 100);
+  EXPECT_TRUE(readFile(root / "d\\victim.bin") == patternBytes(9, 250));
+  ASSERT_TRUE(runUnix("find '" + unixPath(root.path()) + "' -type l -delete && rm -rf '" + unixPath(root.path()) + "d.'"));
 }
 
 TEST(Links, ADirectoryGivenThroughALinkIsFollowed) {

@@ -65,9 +65,21 @@ TEST(PathLengths, EveryDestinationHoldsExactlyItsOutputs) {
   for (std::size_t length = 225; length <= 275; ++length) lengths.push_back(length);
   lengths.push_back(1000);
   const Bytes original = patternBytes(1, 25);
-  int made = 0;
+  int made = 0, temporaries = 0, inScratch = 0;
   AtImport<decltype(&CreateDirectoryW)> counting("CreateDirectoryW", When::Before,
                                                  [&](LPCWSTR, LPSECURITY_ATTRIBUTES) { ++made; });
+  // Where each temporary is made: in the call's scratch directory, or among the outputs.
+  AtImport<decltype(&CreateFileW), 1> temporary("CreateFileW", When::Before,
+                                                [&](LPCWSTR name, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                                                    DWORD, HANDLE) {
+                                                  if (disposition != CREATE_NEW) return;
+                                                  const std::wstring path(name);
+                                                  const auto last = path.rfind(L'\\');
+                                                  ++temporaries;
+                                                  if (last != std::wstring::npos && path.rfind(L"\\pfs", last - 1) != std::wstring::npos &&
+                                                      path.find(L'\\', path.rfind(L"\\pfs", last - 1) + 1) == last)
+                                                    ++inScratch;
+                                                });
   for (const Variant& variant : {Variant{"a scratch directory of its own", false},
                                  Variant{"a destination that cannot be looked at", true}}) {
     for (const std::int32_t deleting : {0, 1}) {
@@ -90,13 +102,17 @@ TEST(PathLengths, EveryDestinationHoldsExactlyItsOutputs) {
                                                reinterpret_cast<void*>(noLookAtTheDestination));
           realCreateFile = reinterpret_cast<CreateFileFunction>(refusal.original());
           unlookable = variant.destinationUnlookable ? longPath(cut) : std::wstring();
-          made = 0;
+          made = temporaries = inScratch = 0;
           ASSERT_EQ(library().divide(utf8(longPath(source)), utf8(longPath(cut)), 10, deleting), "");
           EXPECT_EQ(made, 1) << "scratch directories made by one call";
+          EXPECT_EQ(temporaries, 3);
+          EXPECT_EQ(inScratch, variant.destinationUnlookable ? 0 : 3) << "temporaries made in the scratch directory";
           unlookable = variant.destinationUnlookable ? longPath(joined) : std::wstring();
-          made = 0;
+          made = temporaries = inScratch = 0;
           ASSERT_EQ(library().assemble(utf8(longPath(cut)), utf8(longPath(joined)), deleting), "");
           EXPECT_EQ(made, 1) << "scratch directories made by one call";
+          EXPECT_EQ(temporaries, 1);
+          EXPECT_EQ(inScratch, variant.destinationUnlookable ? 0 : 1) << "temporaries made in the scratch directory";
         }
         EXPECT_EQ(listNamesW(joined), std::vector<std::wstring>{L"m.bin"});
         EXPECT_TRUE(readFileW(joined + L"m.bin") == original);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/mark.h"
 #include "import_patch.h"
 #include "support/files.h"
 #include "support/leftover.h"
@@ -132,6 +133,7 @@ TEST(Reclaim, OnlyWhatCarriesTheMarkIsReclaimed) {
 struct SeenFile {
   std::wstring path;
   DWORD attributes;
+  bool marked;  // the whole mark, its times too
 };
 std::vector<SeenFile>* seenWrites = nullptr;
 std::vector<SeenFile>* seenFlushes = nullptr;
@@ -145,7 +147,7 @@ SeenFile seen(HANDLE file) {
   wchar_t path[1024] = L"";
   GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
   GetFinalPathNameByHandleW(file, path, 1024, FILE_NAME_NORMALIZED);
-  return {path, basic.FileAttributes};
+  return {path, basic.FileAttributes, piecefile::fs::carriesOurMarkNow(file)};
 }
 
 BOOL WINAPI watchedWriteFile(HANDLE file, LPCVOID data, DWORD length, LPDWORD written, LPOVERLAPPED overlapped) {
@@ -199,11 +201,13 @@ TEST(Reclaim, ATemporaryAmongTheDestinationsFilesIsMarkedUntilItsLastByte) {
       const std::wstring name = file.path.substr(file.path.rfind(L'\\') + 1);
       EXPECT_TRUE(isTemporaryFileName(name));
       EXPECT_EQ(file.attributes & kMark, kMark);
+      EXPECT_TRUE(file.marked);
     }
   }
   expectExactly(restored.path(), {"a.x"});
   EXPECT_TRUE(readFile(restored / "a.x") == original);
   EXPECT_EQ(attributesOf(restored / "a.x") & kMark, 0u);
+  EXPECT_FALSE(carriesTheMark(restored / "a.x"));
 }
 
 // A link from Linux, as Wine shows it.
@@ -334,15 +338,14 @@ TEST(Reclaim, ALinkInPlaceOfANewScratchDirectoryIsNeverUsed) {
   }
 }
 
-// The race of a call letting go of its scratch directory as it ends and another call
-// reclaiming that (marked, empty) directory in the same moment, brought about: just before
-// the first call opens it again to remove it, the directory is gone and a look-alike in
-// another letter case (somebody else's, in a case-sensitive directory) stands beside its
-// name, which Wine opens in its place. The look-alike stays.
+// The moment after a call makes its scratch directory, brought about: just before the call
+// opens it to hold it, the directory is gone and a look-alike in another letter case
+// (somebody else's, in a case-sensitive directory) stands beside its name, which Wine opens
+// in its place. The look-alike is not taken for the call's, and stays.
 std::string lookAlikeOf;
 bool raced = false;
 
-HANDLE WINAPI reclaimedJustBefore(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+HANDLE WINAPI lookAlikeJustBefore(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                   DWORD disposition, DWORD flags, HANDLE model) {
   const std::wstring path = name;
   const std::size_t last = path.find_last_not_of(L'\\');
@@ -359,18 +362,18 @@ HANDLE WINAPI reclaimedJustBefore(LPCWSTR name, DWORD access, DWORD share, LPSEC
   return realCreateFile(name, access, share, security, disposition, flags, model);
 }
 
-TEST(Reclaim, AScratchDirectoryReclaimedAsItsCallEndsIsNeverTakenForALookAlike) {
+TEST(Reclaim, ALookAlikeInPlaceOfANewScratchDirectoryIsNeverUsed) {
   if (!underWine()) GTEST_SKIP() << "needs a case-sensitive directory: a Linux one, under Wine";
   TestDir source, destination;
   const Bytes original = patternBytes(12, 25);
   writeFile(source / "a.x", original);
   {
     piecefile_tools::ImportPatch race(library().module(), "KERNEL32.dll", "CreateFileW",
-                                      reinterpret_cast<void*>(reclaimedJustBefore));
+                                      reinterpret_cast<void*>(lookAlikeJustBefore));
     realCreateFile = reinterpret_cast<CreateFileFunction>(race.original());
     raced = false;
     ASSERT_EQ(library().divide(source.path(), destination.path(), 10, 1), "");
-    ASSERT_TRUE(raced) << "the call did not open its scratch directory to remove it";
+    ASSERT_TRUE(raced) << "the call did not open its scratch directory to hold it";
   }
   expectExactly(destination.path(), with<std::string>(pieceNames("a.", "x", 3), {lookAlikeOf}));
   expectPieces(destination.path(), pieceNames("a.", "x", 3), original, 10);

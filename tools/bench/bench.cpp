@@ -196,7 +196,7 @@ int countCalls(const std::string& kind, long long piece, const std::string& work
   } else {
     check(library.divide(source.c_str(), pieces.c_str(), static_cast<piecefile_int32>(piece), 0), "DIVIDEFILE");
     piecefile_tools::CallCounter counter(library.module);
-    check(library.assemble(pieces.c_str(), out.c_str(), 0), "ASSEMBLEFILE");
+    check(library.assemble(pieces.c_str(), out.c_str(), kind == "assemble" ? 0 : 1), "ASSEMBLEFILE");
     counts = counter.counts();
   }
   const std::uint64_t bytes = fileSize(source + "\\input.bin");
@@ -209,7 +209,7 @@ int countCalls(const std::string& kind, long long piece, const std::string& work
 
 // One case, in a child process. Prints "seconds bytes peakMiB".
 int runCase(const std::string& kind, long long argument, const std::string& work) {
-  if (kind == "calls-divide" || kind == "calls-assemble") return countCalls(kind.substr(6), argument, work);
+  if (kind.rfind("calls-", 0) == 0) return countCalls(kind.substr(6), argument, work);
   const std::string source = kind == "floor" || kind == "names" ? work + "\\src" : sourceFor(work, argument);
   const std::string input = source + "\\input.bin";
   const std::uint64_t bytes = fileSize(input);
@@ -230,13 +230,15 @@ int runCase(const std::string& kind, long long argument, const std::string& work
     const double start = seconds();
     check(library.divide(source.c_str(), out.c_str(), static_cast<piecefile_int32>(argument), 0), "DIVIDEFILE");
     elapsed = seconds() - start;
-  } else if (kind == "assemble") {
+  } else if (kind == "assemble" || kind == "assemble-delete") {
+    // With -delete the pieces go as they are joined: each is told to be the source's own
+    // entry before it is deleted.
     const Library library;
     const std::string pieces = work + "\\pieces-" + std::to_string(GetCurrentProcessId());
     makeDirectory(pieces);
     check(library.divide(source.c_str(), pieces.c_str(), static_cast<piecefile_int32>(argument), 0), "DIVIDEFILE");
     const double start = seconds();
-    check(library.assemble(pieces.c_str(), out.c_str(), 0), "ASSEMBLEFILE");
+    check(library.assemble(pieces.c_str(), out.c_str(), kind == "assemble" ? 0 : 1), "ASSEMBLEFILE");
     elapsed = seconds() - start;
     if (fileSize(out + "\\input.bin") != bytes) fail("assembled file has the wrong size");
     removeDirectory(pieces);

@@ -1,0 +1,119 @@
+#include "proofs/recovery/after_join.h"
+
+#include <memory>
+
+#include <algorithm>
+
+#include "common/paths.h"
+#include "fs/probe.h"
+#include "par2/field/buffer.h"
+#include "par2/platform/input_file.h"
+#include "platform/output.h"
+#include "proofs/recovery/found.h"
+
+namespace piecetool {
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+std::optional<par2::Digest> digestOfFile(const std::wstring& directory, const std::wstring& name) {
+  std::wstring why;
+  auto file = par2::InputFile::open(piecefile_tools::pathIn(directory, name), why);
+  if (!file) return std::nullopt;
+  par2::Md5 md5;
+  std::vector<std::uint8_t> buffer(kChunk);
+  for (std::uint64_t at = 0; at < file->size(); at += kChunk) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file->size() - at));
+    if (!file->readExactly(at, buffer.data(), length)) return std::nullopt;
+    md5.add(buffer.data(), length);
+  }
+  return md5.finish();
+}
+
+// The joined file read piece by piece against the recovery set's MD5s and lengths.
+bool joinedMatches(const std::wstring& destination, const PieceSet& pieces, const SetRecovery& found,
+                   ByteCounter counter) {
+  std::wstring why;
+  auto joined = par2::InputFile::open(piecefile_tools::pathIn(destination, pieces.outputName()), why);
+  if (!joined) return false;
+  std::vector<std::uint8_t> buffer(kChunk);
+  std::uint64_t at = 0;
+  for (int index = 1; index <= pieces.count; ++index) {
+    const std::string name = toUtf8(pieces.pieceName(index));
+    const par2::FileEntry* entry = nullptr;
+    for (const auto& [id, file] : found.set->files)
+      if (file.name == name) entry = &file;
+    if (entry == nullptr) return false;
+    par2::Md5 md5;
+    for (std::uint64_t done = 0; done < entry->length;) {
+      const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, entry->length - done));
+      if (!joined->readExactly(at + done, buffer.data(), length)) return false;
+      md5.add(buffer.data(), length);
+      if (counter != nullptr) counter(length);
+      done += length;
+    }
+    if (md5.finish() != entry->md5) return false;
+    at += entry->length;
+  }
+  return at == joined->size();
+}
+
+}  // namespace
+
+JoinedRecovery checkJoined(const std::wstring& source, const std::wstring& destination,
+                           const std::vector<PieceSet>& joins, ByteCounter counter,
+                           std::vector<std::wstring>& problems) {
+  JoinedRecovery joined;
+  const std::vector<FileEntry> entries = listDirectory(source);
+  Sets sets = findSets(entries);
+  const DirectoryRecovery recovery = findRecovery(source, entries, sets, counter);
+  for (const PieceSet& join : joins) {
+    const SetRecovery* found = recovery.of(join);
+    if (found == nullptr) continue;
+    const std::wstring output = join.outputName();
+    const bool matches = found->whole() && joinedMatches(destination, join, *found, counter);
+    joined.verified[output] = matches;
+    if (!matches) {
+      problems.push_back(output + L": the joined file does not match its recovery data; its pieces are kept");
+      continue;
+    }
+    for (const std::wstring& name : found->files) {
+      const auto digest = digestOfFile(source, name);
+      if (digest) joined.files[output].emplace_back(name, *digest);
+    }
+  }
+  return joined;
+}
+
+void removeRecoveryFiles(const std::wstring& source, const JoinedRecovery& joined, std::vector<std::wstring>& problems) {
+  const std::vector<FileEntry> entries = listDirectory(source);
+  const Sets left = findSets(entries);
+  for (const auto& [output, files] : joined.files) {
+    const auto verified = joined.verified.find(output);
+    if (verified == joined.verified.end() || !verified->second) continue;
+    bool piecesLeft = false;
+    for (const PieceSet& set : left.sets) piecesLeft = piecesLeft || (set.outputName() == output && !set.sizes.empty());
+    if (piecesLeft) continue;
+    for (const auto& [name, digest] : files) {
+      auto held = hold(source, name, true);
+      bool same = false;
+      if (held) {
+        par2::Md5 md5;
+        std::vector<std::uint8_t> buffer(kChunk);
+        same = true;
+        for (std::uint64_t at = 0; at < held->size() && same; at += kChunk) {
+          const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, held->size() - at));
+          same = static_cast<bool>(held->read(buffer.data(), length));
+          md5.add(buffer.data(), length);
+        }
+        same = same && md5.finish() == digest;
+      }
+      if (!same || !held->remove())
+        problems.push_back(output + L": " + name +
+                           (same ? L" could not be deleted" + whyNotDeleted(*held) : L" changed since it was checked, so it is kept"));
+    }
+  }
+}
+
+}  // namespace piecetool

@@ -1,0 +1,456 @@
+#include "proofs/recovery/found.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "common/paths.h"
+#include "fs/compare.h"
+#include "fs/probe.h"
+#include "par2/format/slicing.h"
+#include "pieces/piece_name.h"
+#include "platform/output.h"
+#include "proofs/recovery/refusals.h"
+
+namespace piecetool {
+
+std::vector<int> SetRecovery::missingPieces() const {
+  std::vector<int> indices;
+  for (std::size_t at = 0; at < check.files.size(); ++at)
+    if (pieceIndex[at] > 0 && !check.files[at].present) indices.push_back(pieceIndex[at]);
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
+std::vector<int> SetRecovery::damagedPieces() const {
+  std::vector<int> indices;
+  for (std::size_t at = 0; at < check.files.size(); ++at) {
+    const par2::FileCheck& file = check.files[at];
+    if (pieceIndex[at] > 0 && file.present && file.unreadable.empty() && !file.whole) indices.push_back(pieceIndex[at]);
+  }
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
+std::vector<std::wstring> SetRecovery::unreadablePieces() const {
+  std::map<int, std::wstring> byIndex;
+  for (std::size_t at = 0; at < check.files.size(); ++at)
+    if (pieceIndex[at] > 0 && !check.files[at].unreadable.empty())
+      byIndex[pieceIndex[at]] = threeDigits(pieceIndex[at]) + L": cannot be read: " + check.files[at].unreadable;
+  std::vector<std::wstring> texts;
+  for (const auto& [index, text] : byIndex) texts.push_back(text);
+  return texts;
+}
+
+std::vector<int> SetRecovery::ambiguousPieces() const {
+  std::vector<int> indices;
+  for (std::size_t at = 0; at < check.files.size(); ++at)
+    if (pieceIndex[at] > 0 && check.files[at].ambiguous) indices.push_back(pieceIndex[at]);
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
+std::vector<std::wstring> SetRecovery::inTheWay() const {
+  std::vector<std::wstring> texts;
+  for (std::size_t at = 0; at < check.files.size(); ++at) {
+    const par2::FileCheck& file = check.files[at];
+    if (pieceIndex[at] > 0 || file.whole) continue;
+    if (!file.present) texts.push_back(file.name + L" is missing");
+    else if (!file.unreadable.empty()) texts.push_back(file.name + L" cannot be read: " + file.unreadable);
+    else texts.push_back(file.name + L" is damaged");
+  }
+  return texts;
+}
+
+bool SetRecovery::whole() const {
+  if (!usable()) return false;
+  for (std::size_t at = 0; at < check.files.size(); ++at)
+    if (pieceIndex[at] > 0 && !check.files[at].whole) return false;
+  return true;
+}
+
+bool SetRecovery::repairable() const { return usable() && !whole() && check.repairable() && inTheWay().empty(); }
+
+std::size_t SetRecovery::wholePieces() const {
+  if (set == nullptr) return 0;
+  std::uint64_t largest = 1;
+  for (std::size_t at = 0; at < set->order.size(); ++at)
+    if (pieceIndex[at] > 0) largest = std::max(largest, par2::slicesIn(set->file(at)->length, set->sliceSize));
+  return static_cast<std::size_t>(set->slices.size() / largest);
+}
+
+std::wstring RecoveryNote::name() const {
+  if (files.size() <= 1) return files.empty() ? std::wstring() : files.front();
+  return files.front() + L" and " + std::to_wstring(files.size() - 1) +
+         (files.size() == 2 ? L" other file" : L" other files");
+}
+
+std::wstring RecoveryNote::text() const { return what + L": " + why; }
+
+const SetRecovery* DirectoryRecovery::of(const PieceSet& set) const {
+  for (const SetRecovery& found : sets)
+    if (found.output == set.outputName() && found.countText == set.countText) return &found;
+  return nullptr;
+}
+
+bool DirectoryRecovery::anyProblem() const {
+  return std::any_of(notes.begin(), notes.end(), [](const RecoveryNote& note) { return note.problem; });
+}
+
+bool anyRecoveryFiles(const std::vector<FileEntry>& entries) {
+  for (const FileEntry& entry : entries)
+    if (!entry.isDirectory && par2::isPar2Name(entry.name)) return true;
+  return false;
+}
+
+namespace {
+
+struct Key {
+  std::wstring stem, countText, tail;
+  bool operator<(const Key& other) const {
+    return std::tie(stem, countText, tail) < std::tie(other.stem, other.countText, other.tail);
+  }
+  bool operator==(const Key& other) const {
+    return stem == other.stem && countText == other.countText && tail == other.tail;
+  }
+};
+
+// The directory's entries, found by a name as the file system finds it: letter case aside.
+class Listing {
+ public:
+  explicit Listing(const std::vector<FileEntry>& entries) {
+    for (const FileEntry& entry : entries) sorted_.push_back(&entry);
+    std::sort(sorted_.begin(), sorted_.end(), [](const FileEntry* a, const FileEntry* b) {
+      return piecefile::fs::compareIgnoringCase(a->name, b->name) < 0;
+    });
+  }
+  // The entries the name reaches, the one of exactly that name first.
+  std::vector<const FileEntry*> reached(const std::wstring& name) const {
+    auto first = std::lower_bound(sorted_.begin(), sorted_.end(), name, [](const FileEntry* e, const std::wstring& n) {
+      return piecefile::fs::compareIgnoringCase(e->name, n) < 0;
+    });
+    std::vector<const FileEntry*> found;
+    for (auto at = first; at != sorted_.end() && piecefile::fs::compareIgnoringCase((*at)->name, name) == 0; ++at)
+      found.push_back(*at);
+    std::stable_partition(found.begin(), found.end(), [&](const FileEntry* e) { return e->name == name; });
+    return found;
+  }
+
+ private:
+  std::vector<const FileEntry*> sorted_;
+};
+
+std::wstring upperCase(const std::wstring& text) {
+  std::wstring upper = text;
+  for (wchar_t& unit : upper) unit = static_cast<wchar_t>(unit >= L'a' && unit <= L'z' ? unit - L'a' + L'A' : unit);
+  return upper;
+}
+
+// A usable recovery set as this directory sees it.
+struct Candidate {
+  const par2::RecoverySet* set;
+  std::vector<std::wstring> names;  // each file's name, in the Main packet's order
+  std::vector<bool> listed;
+  std::vector<Key> keys;            // the sets of pieces it covers whole
+  bool refused = false;
+  std::wstring refusal;             // why it is not used, for the line of its set of pieces
+  std::optional<par2::SetCheck> check;
+};
+
+// Where each name of a set leads in the directory: "" when to exactly that name, or why not.
+std::wstring placeNames(const std::wstring& directory, const Listing& listing, Candidate& candidate) {
+  const par2::RecoverySet& set = *candidate.set;
+  for (std::size_t at = 0; at < set.order.size(); ++at) {
+    const std::wstring name = fromUtf8(set.file(at)->name);
+    const piecefile::fs::Path path = piecefile_tools::pathIn(directory, name);
+    if (!path.usable() || path.isDevice() || std::wstring(path.name()) != name)
+      return L"names a file outside the directory: " + shownName(set.file(at)->name);
+    const std::vector<const FileEntry*> reached = listing.reached(name);
+    bool listed = !reached.empty() && reached.front()->name == name;
+    if (!reached.empty() && !listed)
+      return L"names a file the directory holds under another name: " + shownName(set.file(at)->name) + L" is " +
+             reached.front()->name;
+    if (!listed) {
+      // Not listed, yet Windows may find a file by it: a short name, or one made since.
+      auto there = piecefile::fs::probe(path);
+      if (!there || there->exists)
+        return L"names a file Windows finds under another name: " + shownName(set.file(at)->name);
+    }
+    candidate.names.push_back(name);
+    candidate.listed.push_back(listed);
+  }
+  return std::wstring();
+}
+
+// The sets of pieces whose every piece is one of the set's files.
+void findKeys(Candidate& candidate) {
+  std::map<Key, std::vector<bool>> seen;
+  for (const std::wstring& name : candidate.names) {
+    const auto field = piecefile::readPieceField(name);
+    if (!field || field->index < 1 || field->index > field->count) continue;
+    std::vector<bool>& indices =
+        seen[Key{std::wstring(field->stem), std::wstring(field->countText), std::wstring(field->tail)}];
+    indices.resize(static_cast<std::size_t>(field->count) + 1, false);
+    indices[static_cast<std::size_t>(field->index)] = true;
+  }
+  for (const auto& [key, indices] : seen)
+    if (std::count(indices.begin() + 1, indices.end(), true) == static_cast<long>(indices.size() - 1))
+      candidate.keys.push_back(key);
+}
+
+std::vector<int> indicesFor(const Candidate& candidate, const Key& key) {
+  std::vector<int> indices;
+  for (const std::wstring& name : candidate.names) {
+    const auto field = piecefile::readPieceField(name);
+    const bool ours = field && field->index >= 1 && field->index <= field->count &&
+                      Key{std::wstring(field->stem), std::wstring(field->countText), std::wstring(field->tail)} == key;
+    indices.push_back(ours ? field->index : 0);
+  }
+  return indices;
+}
+
+std::vector<std::wstring> filesOf(const par2::RecoverySet& set, const par2::RecoveryFiles& files) {
+  std::vector<std::wstring> names;
+  for (std::size_t index : set.foundIn) names.push_back(files.names[index]);
+  return names;
+}
+
+// What a file there says of one recovery set's claim on it: 2 whole, 1 some slices match, 0 none.
+int support(const par2::FileCheck& file) {
+  if (file.whole) return 2;
+  return std::find(file.good.begin(), file.good.end(), true) != file.good.end() ? 1 : 0;
+}
+
+class Chooser {
+ public:
+  Chooser(const std::wstring& directory, const par2::RecoveryFiles& files, ByteCounter counter,
+          std::vector<RecoveryNote>& notes)
+      : directory_(directory), files_(files), counter_(counter), notes_(notes) {}
+
+  const par2::SetCheck& checkOf(Candidate& candidate) {
+    if (!candidate.check) candidate.check = par2::checkSet(directory_, *candidate.set, candidate.names, candidate.listed, counter_);
+    return *candidate.check;
+  }
+
+  void refuse(Candidate& candidate, const std::wstring& what, const std::wstring& why) {
+    candidate.refused = true;
+    candidate.refusal = why;
+    notes_.push_back({filesOf(*candidate.set, files_), what, why, true});
+  }
+
+  // Where recovery sets describe one file (as the file system names it) two ways: the one
+  // the file there matches best is kept; where no file tells, none of them.
+  void settle(std::vector<Candidate>& candidates) {
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& [name, claims] : disagreements(candidates)) {
+        // The claims, each with the best support a file there gives it.
+        std::vector<int> supports;
+        for (const auto& [candidate, position] : claims) supports.push_back(support(checkOf(*candidate).files[position]));
+        const int best = *std::max_element(supports.begin(), supports.end());
+        std::set<std::string> bestClaims;
+        for (std::size_t i = 0; i < claims.size(); ++i)
+          if (supports[i] == best) bestClaims.insert(claimOf(claims[i]));
+        const bool told = best > 0 && bestClaims.size() == 1;
+        for (std::size_t i = 0; i < claims.size(); ++i) {
+          Candidate& candidate = *claims[i].first;
+          if (candidate.refused) continue;
+          const std::wstring& shown = candidate.names[claims[i].second];
+          if (told && supports[i] < best) {
+            const Candidate* winner = nullptr;
+            for (std::size_t j = 0; j < claims.size(); ++j)
+              if (supports[j] == best) winner = claims[j].first;
+            refuse(candidate, L"not used",
+                   L"it describes " + shown + L" otherwise than the file there, which " +
+                       filesOf(*winner->set, files_).front() + L" matches");
+          } else if (!told && round == 1) {
+            std::wstring others;
+            for (std::size_t j = 0; j < claims.size(); ++j)
+              if (claims[j].first != &candidate && others.find(filesOf(*claims[j].first->set, files_).front()) == std::wstring::npos)
+                others += (others.empty() ? L"" : L", ") + filesOf(*claims[j].first->set, files_).front();
+            refuse(candidate, L"not used",
+                   L"it and " + others + L" describe " + shown +
+                       L" two ways, and the files there cannot tell which is right; nothing is changed by either");
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  using Claim = std::pair<Candidate*, std::size_t>;
+
+  static std::string claimOf(const Claim& claim) {
+    const par2::FileEntry& entry = *claim.first->set->file(claim.second);
+    std::string text = entry.name + '\0' + std::to_string(entry.length) + '\0';
+    text.append(reinterpret_cast<const char*>(entry.md5.data()), entry.md5.size());
+    return text;
+  }
+
+  // The names (letter case aside) that sets not refused describe in more than one way.
+  static std::map<std::wstring, std::vector<Claim>> disagreements(std::vector<Candidate>& candidates) {
+    std::map<std::wstring, std::vector<Claim>> byName;
+    for (Candidate& candidate : candidates)
+      if (!candidate.refused && !candidate.keys.empty())
+        for (std::size_t at = 0; at < candidate.names.size(); ++at)
+          byName[upperCase(candidate.names[at])].push_back({&candidate, at});
+    for (auto it = byName.begin(); it != byName.end();) {
+      std::set<std::string> claims;
+      for (const Claim& claim : it->second) claims.insert(claimOf(claim));
+      if (claims.size() < 2) it = byName.erase(it);
+      else ++it;
+    }
+    return byName;
+  }
+
+  const std::wstring& directory_;
+  const par2::RecoveryFiles& files_;
+  ByteCounter counter_;
+  std::vector<RecoveryNote>& notes_;
+};
+
+// Of the recovery sets that cover a set of pieces, the one to use: one that finds it whole,
+// else one that can repair it, else the one with the most recovery slices.
+bool better(const SetRecovery& a, const SetRecovery& b) {
+  if (a.whole() != b.whole()) return a.whole();
+  if (a.repairable() != b.repairable()) return a.repairable();
+  return a.set->slices.size() > b.set->slices.size();
+}
+
+// PAR2 files that add nothing to any set that can be used, and are not named already.
+void nameUselessFiles(const par2::RecoveryFiles& files, const std::vector<Candidate>& candidates,
+                      std::vector<RecoveryNote>& notes) {
+  std::set<std::size_t> useful, named;
+  for (const Candidate& candidate : candidates)
+    if (!candidate.refused) useful.insert(candidate.set->foundIn.begin(), candidate.set->foundIn.end());
+  for (const RecoveryNote& note : notes)
+    for (const std::wstring& file : note.files)
+      for (std::size_t index = 0; index < files.names.size(); ++index)
+        if (files.names[index] == file) named.insert(index);
+  std::set<par2::Digest> withMain;
+  for (const par2::RecoverySet& set : files.sets) withMain.insert(set.id);
+  for (std::size_t index = 0; index < files.names.size(); ++index) {
+    if (useful.count(index) != 0 || named.count(index) != 0) continue;
+    const par2::FileReading& reading = files.readings[index];
+    std::wstring why;
+    if (!files.unreadable[index].empty()) {
+      notes.push_back({{files.names[index]}, L"cannot be read", files.unreadable[index], true});
+      continue;
+    }
+    if (reading.overBudget) {
+      notes.push_back({{files.names[index]}, L"not read",
+                       L"what it holds would take more than the " +
+                           std::to_wstring(par2::defaultLimits().keptBudget >> 20) +
+                           L" MiB that piecetool keeps of all recovery files; the others are read",
+                       true});
+      continue;
+    }
+    if (reading.count.packets == 0 && reading.count.damaged == 0) why = L"it holds no packet of a recovery set";
+    else if (reading.count.packets == 0)
+      why = reading.count.damaged == 1 ? L"its one packet is damaged"
+                                       : L"its " + std::to_wstring(reading.count.damaged) + L" packets are all damaged";
+    else if (std::none_of(reading.sets.begin(), reading.sets.end(), [&](const par2::Digest& id) { return withMain.count(id) != 0; }))
+      why = L"its packets are of recovery sets whose main packet is in none of the PAR2 files here";
+    else
+      why = L"its packets are of recovery sets that cannot be used";
+    notes.push_back({{files.names[index]}, L"no usable recovery data", why, true});
+  }
+}
+
+}  // namespace
+
+DirectoryRecovery findRecovery(const std::wstring& directory, const std::vector<FileEntry>& entries, Sets& sets,
+                               ByteCounter counter) {
+  DirectoryRecovery found;
+  std::vector<std::wstring> names;
+  for (const FileEntry& entry : entries)
+    if (!entry.isDirectory && par2::isPar2Name(entry.name)) names.push_back(entry.name);
+  if (names.empty()) return found;
+  found.files = par2::readRecoveryFiles(directory, names, counter);
+
+  const Listing listing(entries);
+  std::vector<Candidate> candidates;
+  for (const par2::RecoverySet& set : found.files.sets) {
+    if (!set.usable()) {
+      const auto [what, why] = refusalWords(set);
+      found.notes.push_back({filesOf(set, found.files), what, why, true});
+      continue;
+    }
+    Candidate candidate{&set, {}, {}, {}, false, {}, std::nullopt};
+    const std::wstring refusal = placeNames(directory, listing, candidate);
+    if (!refusal.empty()) {
+      const std::size_t colon = refusal.find(L": ");
+      found.notes.push_back({filesOf(set, found.files), refusal.substr(0, colon), refusal.substr(colon + 2), true});
+      continue;
+    }
+    findKeys(candidate);
+    if (candidate.keys.empty()) {
+      const std::size_t more = candidate.names.size() - 1;
+      found.notes.push_back({filesOf(set, found.files), L"recovery data of no set of pieces here",
+                             L"it covers " + candidate.names.front() +
+                                 (more == 0 ? L"" : L" and " + std::to_wstring(more) + (more == 1 ? L" other file" : L" other files")),
+                             false});
+    }
+    candidates.push_back(std::move(candidate));
+  }
+  Chooser chooser(directory, found.files, counter, found.notes);
+  chooser.settle(candidates);
+  nameUselessFiles(found.files, candidates, found.notes);
+
+  // Each set of pieces, and the best recovery set for it.
+  std::map<Key, SetRecovery> best;
+  std::map<Key, std::pair<std::wstring, std::wstring>> refusedFor;  // the first file, and why
+  for (Candidate& candidate : candidates) {
+    for (const Key& key : candidate.keys) {
+      if (candidate.refused) {
+        refusedFor.emplace(key, std::make_pair(filesOf(*candidate.set, found.files).front(), candidate.refusal));
+        continue;
+      }
+      SetRecovery recovery;
+      recovery.set = candidate.set;
+      recovery.check = chooser.checkOf(candidate);
+      recovery.pieceIndex = indicesFor(candidate, key);
+      recovery.files = filesOf(*candidate.set, found.files);
+      const auto chosen = best.find(key);
+      if (chosen == best.end()) best.emplace(key, std::move(recovery));
+      else if (better(recovery, chosen->second)) chosen->second = std::move(recovery);
+    }
+  }
+  for (const auto& [key, recovery] : best) {
+    const bool known = std::any_of(sets.sets.begin(), sets.sets.end(), [&](const PieceSet& pieces) {
+      return pieces.stem == key.stem && pieces.countText == key.countText && pieces.tail == key.tail;
+    });
+    if (known) continue;
+    PieceSet gone;
+    gone.stem = key.stem;
+    gone.countText = key.countText;
+    gone.tail = key.tail;
+    gone.count = std::max(1, static_cast<int>(std::count_if(recovery.pieceIndex.begin(), recovery.pieceIndex.end(),
+                                                           [](int index) { return index > 0; })));
+    sets.sets.push_back(gone);
+  }
+  for (const PieceSet& pieces : sets.sets) {
+    const Key key{pieces.stem, pieces.countText, pieces.tail};
+    const auto chosen = best.find(key);
+    SetRecovery recovery;
+    if (chosen != best.end()) recovery = chosen->second;
+    recovery.output = pieces.outputName();
+    recovery.countText = pieces.countText;
+    if (chosen == best.end()) {
+      const auto refused = refusedFor.find(key);
+      if (refused != refusedFor.end()) {
+        recovery.files.push_back(refused->second.first);
+        recovery.problem = refused->second.second;
+      } else {
+        // PAR2 files named for the set that hold nothing usable for it.
+        for (const std::wstring& name : names)
+          if (name.compare(0, recovery.output.size(), recovery.output) == 0) recovery.files.push_back(name);
+        if (recovery.files.empty()) continue;
+        recovery.problem = L"its recovery files hold no usable recovery set for these pieces";
+      }
+    }
+    found.sets.push_back(std::move(recovery));
+  }
+  return found;
+}
+
+}  // namespace piecetool

@@ -14,7 +14,11 @@
 # Each time is the min and the median of the rounds; a ratio is piecetool's over turbo's
 # (under 1: piecetool is faster). Peak memory is the largest resident set of the process
 # that does the work, over the rounds (tools/bench/peak_rss.c: under Wine the Windows
-# program's own process, which the launcher does not wait on as a child).
+# program's own process, which the launcher does not wait on as a child). The floor under
+# piecetool's rows is measured in every round too: a Windows program that does nothing
+# (tools/bench/idle.c), its time (Wine's start-up) and its peak (Wine's own libraries);
+# the table gives piecetool's peak both as measured and above that floor, and the times
+# of the plain divide and of split that the whole-job rows include.
 #
 #   bash tools/bench-recovery.sh --turbo-source DIR [--rounds N] [--sets "512:1M 512:64M 2047:64M"]
 #        [--bits "64 32"] [--threads "one all"] [--par2cmdline] [--work DIR]
@@ -42,6 +46,10 @@ bash "$root/tools/build.sh" >/dev/null
 tools=$root/build/bench-tools
 mkdir -p "$tools"
 cc -O2 -Wall -o "$tools/peak_rss" "$root/tools/bench/peak_rss.c"
+for b in $bits; do
+  triple=x86_64-w64-mingw32; ((b == 32)) && triple=i686-w64-mingw32
+  "$triple-gcc" -O2 -Wall -o "$tools/idle$b.exe" "$root/tools/bench/idle.c"
+done
 # turbo, built once per source folder, out of its tree.
 turbo_build=$tools/turbo
 if [[ ! -x $turbo_build/par2 || $turbo_source -nt $turbo_build/par2 ]]; then
@@ -125,15 +133,21 @@ for set in $sets; do
       for mode in $threads; do
         row=$set.$b.$mode
         ours=$work/ours theirs=$work/theirs
+        # The floor: Wine starting a program that does nothing.
+        measure idle "$tools/idle$b.exe" "$mode" wine "$tools/idle$b.exe"
+        record "$row.idle" "$idle_s"; record "$row.idle.kib" "$idle_kib"
+        # And piecetool doing nothing but loading: its own imports on top of the floor.
+        measure version "$tool" "$mode" wine "$tool" --version
+        record "$row.version" "$version_s"; record "$row.version.kib" "$version_kib"
         # piecetool: a plain divide, then divide --recovery, then repair of its damage.
         rm -rf "$ours" && mkdir -p "$ours"
-        measure plain "$(win "$tool")" "$mode" wine "$tool" divide "$(win "$work/src")" "$(win "$ours")" "$piece" --quiet
+        measure plain "$tool" "$mode" wine "$tool" divide "$(win "$work/src")" "$(win "$ours")" "$piece" --quiet
         rm -rf "$ours" && mkdir -p "$ours"
-        measure created "$(win "$tool")" "$mode" wine "$tool" divide "$(win "$work/src")" "$(win "$ours")" "$piece" \
+        measure created "$tool" "$mode" wine "$tool" divide "$(win "$work/src")" "$(win "$ours")" "$piece" \
           --quiet --recovery 10
         mapfile -t names < <(cd "$ours" && ls input.[0-9]*bin)
         damage "$ours" "${names[@]}"
-        measure repaired "$(win "$tool")" "$mode" wine "$tool" repair "$(win "$ours")" --quiet
+        measure repaired "$tool" "$mode" wine "$tool" repair "$(win "$ours")" --quiet
         (cd "$ours" && same_as_source "${names[@]}") || { echo "piecetool's repair differs ($row)" >&2; exit 1; }
         record "$row.plain" "$plain_s"; record "$row.create" "$created_s"; record "$row.repair" "$repaired_s"
         record "$row.create.kib" "$created_kib"; record "$row.repair.kib" "$repaired_kib"
@@ -167,8 +181,23 @@ done
 s() { stat_of "$work/samples/$1" "$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib_of() { awk -v k="$(max_of "$work/samples/$1")" 'BEGIN { printf "%.0f", k / 1024 }'; }
+mib_above() {  # mib_above ROW KIND: the peak above the floor's
+  awk -v k="$(max_of "$work/samples/$1.$2.kib")" -v f="$(max_of "$work/samples/$1.idle.kib")" \
+    'BEGIN { printf "%.0f", (k - f) / 1024 }'
+}
 echo
-echo "| work | bits | threads | piecetool s (min / median) | turbo s (min / median) | ratio (min / median) | peak MiB piecetool / turbo |"
+echo "The floor under Wine: a Windows program that does nothing, and piecetool --version (which loads"
+echo "the system libraries piecetool imports); start-up s (min / median), peak MiB:"
+for b in $bits; do
+  for mode in $threads; do
+    row=${sets%% *}.$b.$mode
+    printf '  %s-bit, %s: nothing %.2f / %.2f s, %s MiB; piecetool --version %.2f / %.2f s, %s MiB\n' "$b" "$mode" \
+      "$(s "$row.idle" min)" "$(s "$row.idle" median)" "$(mib_of "$row.idle.kib")" \
+      "$(s "$row.version" min)" "$(s "$row.version" median)" "$(mib_of "$row.version.kib")"
+  done
+done
+echo
+echo "| work | bits | threads | piecetool s (min / median) | turbo s (min / median) | ratio (min / median) | peak MiB piecetool (above the floor) / turbo |"
 echo "|---|---|---|---|---|---|---|"
 for set in $sets; do
   mib=${set%%:*} piece=${set#*:}
@@ -179,16 +208,17 @@ for set in $sets; do
       am=$(awk -v a="$(s "$row.create" min)" -v b="$(s "$row.plain" min)" 'BEGIN { print a - b }')
       ad=$(awk -v a="$(s "$row.create" median)" -v b="$(s "$row.plain" median)" 'BEGIN { print a - b }')
       tm=$(s "$row.tcreate" min) td=$(s "$row.tcreate" median)
-      printf '| create %s, added to divide | %s | %s | %.2f / %.2f | %.2f / %.2f | %s / %s | %s / %s |\n' "$label" "$b" \
+      printf '| create %s, added to divide | %s | %s | %.2f / %.2f | %.2f / %.2f | %s / %s | %s (%s) / %s |\n' "$label" "$b" \
         "$mode" "$am" "$ad" "$tm" "$td" "$(ratio "$am" "$tm")" "$(ratio "$ad" "$td")" \
-        "$(mib_of "$row.create.kib")" "$(mib_of "$row.tcreate.kib")"
+        "$(mib_of "$row.create.kib")" "$(mib_above "$row" create)" "$(mib_of "$row.tcreate.kib")"
       cm=$(s "$row.create" min) cd=$(s "$row.create" median) wm=$(s "$row.whole" min) wd=$(s "$row.whole" median)
-      printf '| create %s, whole (over split + create) | %s | %s | %.2f / %.2f | %.2f / %.2f | %s / %s | |\n' "$label" "$b" \
+      printf '| create %s, whole (over split + create; plain divide %.2f s, split %.2f s) | %s | %s | %.2f / %.2f | %.2f / %.2f | %s / %s | |\n' \
+        "$label" "$(s "$row.plain" median)" "$(s "$row.split" median)" "$b" \
         "$mode" "$cm" "$cd" "$wm" "$wd" "$(ratio "$cm" "$wm")" "$(ratio "$cd" "$wd")"
       rm_=$(s "$row.repair" min) rd=$(s "$row.repair" median) trm=$(s "$row.trepair" min) trd=$(s "$row.trepair" median)
-      printf '| repair %s | %s | %s | %.2f / %.2f | %.2f / %.2f | %s / %s | %s / %s |\n' "$label" "$b" "$mode" \
+      printf '| repair %s | %s | %s | %.2f / %.2f | %.2f / %.2f | %s / %s | %s (%s) / %s |\n' "$label" "$b" "$mode" \
         "$rm_" "$rd" "$trm" "$trd" "$(ratio "$rm_" "$trm")" "$(ratio "$rd" "$trd")" \
-        "$(mib_of "$row.repair.kib")" "$(mib_of "$row.trepair.kib")"
+        "$(mib_of "$row.repair.kib")" "$(mib_above "$row" repair)" "$(mib_of "$row.trepair.kib")"
       if ((with_par2)); then
         printf '| par2cmdline 0.8.1: create / repair | %s | %s | | %.2f / %.2f (create), %.2f / %.2f (repair) | | |\n' "$b" \
           "$mode" "$(s "$row.pcreate" min)" "$(s "$row.pcreate" median)" "$(s "$row.prepair" min)" "$(s "$row.prepair" median)"

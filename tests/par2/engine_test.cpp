@@ -1,14 +1,26 @@
 // The pass that makes recovery slices: batches, cache blocks and threads must give what
 // the formula gives word by word, and the format's ids, order, slices and volume names.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "common/paths.h"
+#include "common/utf8.h"
 #include "par2/field/gf16.h"
 #include "par2/format/packets.h"
 #include "par2/format/slicing.h"
 #include "par2/format/volumes.h"
+#include "par2/platform/input_file.h"
+#include "par2/platform/slice_reads.h"
 #include "par2/work/pass.h"
 
 namespace par2 {
@@ -19,46 +31,182 @@ struct PassCase {
   unsigned threads;
 };
 
+// Every input's bytes go in as read, and the padding past what a read gave as zeros
+// (the buffer a batch reads into is the one a batch before it was converted in).
 TEST(Pass, GivesTheSumOfEveryInputTimesItsCoefficient) {
   const PassCase cases[] = {
       {1, 1, kUnit, 1, 1},          // the smallest
       {37, 7, 3 * kUnit, 5, 3},     // batches that do not divide the inputs, threads over outputs
       {20, 3, 20000 / kUnit * kUnit + kUnit, 64, 4},  // blocks of the slice over threads
       {9, 12, 2 * kUnit, 2, 8},     // more threads than blocks
+      {300, 2, kUnit, 3, 15},       // many more batches than are in flight
+      {40, 5, 24 * kUnit, 20, 1},   // one thread for every stage
   };
   std::mt19937 random(3);
   for (const PassCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.inputs) + " inputs, " + std::to_string(c.outputs) + " outputs, stride " +
                  std::to_string(c.stride));
     std::vector<std::vector<std::uint8_t>> inputs(c.inputs, std::vector<std::uint8_t>(c.stride));
-    for (auto& input : inputs)
-      for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
+    std::vector<std::size_t> lengths(c.inputs);
+    for (std::size_t i = 0; i < c.inputs; ++i) {
+      for (auto& byte : inputs[i]) byte = static_cast<std::uint8_t>(random());
+      lengths[i] = i % 3 == 1 ? random() % c.stride : c.stride;  // a short last slice
+    }
     auto coefficient = [](std::size_t i, std::size_t k) {
       return recoveryCoefficient(inputConstantLog(static_cast<std::uint32_t>(i)), static_cast<std::uint32_t>(k) + 5);
     };
     Workers workers(c.threads);
     Pass pass(bestKernel(), workers, c.stride, c.outputs, c.batchInputs);
-    std::size_t inspected = 0;
+    std::atomic<std::size_t> inspected{0};
+    std::vector<int> seen(c.inputs, 0);
     pass.run(
         c.inputs,
-        [&](Batch& batch) {
-          for (std::size_t i = 0; i < batch.count; ++i)
-            std::copy(inputs[batch.first + i].begin(), inputs[batch.first + i].end(), batch.input(i));
+        [&](Batch& batch, std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t length = lengths[batch.first + i];
+            std::copy(inputs[batch.first + i].begin(), inputs[batch.first + i].begin() + length, batch.input(i));
+            std::fill(batch.input(i) + length, batch.input(i) + c.stride, std::uint8_t{0});
+            ++seen[batch.first + i];
+          }
         },
-        [&](Batch& batch, std::vector<Task>& tasks) { tasks.push_back([&] { inspected += batch.count; }); },
+        [&](Batch& batch, Looks& looks) { looks.tasks.push_back([&] { inspected += batch.count; }); },
         coefficient);
     pass.finish();
     EXPECT_EQ(inspected, c.inputs);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(c.inputs));
     for (std::size_t k = 0; k < c.outputs; ++k)
       for (std::size_t w = 0; w < c.stride / 2; ++w) {
         std::uint16_t expected = 0;
-        for (std::size_t i = 0; i < c.inputs; ++i)
-          expected ^= gfMultiply(coefficient(i, k),
-                                 static_cast<std::uint16_t>(inputs[i][2 * w] | inputs[i][2 * w + 1] << 8));
+        for (std::size_t i = 0; i < c.inputs; ++i) {
+          const std::uint8_t low = 2 * w < lengths[i] ? inputs[i][2 * w] : 0;
+          const std::uint8_t high = 2 * w + 1 < lengths[i] ? inputs[i][2 * w + 1] : 0;
+          expected ^= gfMultiply(coefficient(i, k), static_cast<std::uint16_t>(low | high << 8));
+        }
         const std::uint8_t* out = pass.output(k);
         ASSERT_EQ(static_cast<std::uint16_t>(out[2 * w] | out[2 * w + 1] << 8), expected) << "output " << k << ", word " << w;
       }
   }
+}
+
+// The caller sees every batch's plain bytes, once, in order; a chain's tasks run one at a
+// time in the order of their batches, whichever thread is free, while other batches are
+// read and multiplied.
+TEST(Pass, LooksAtPlainBytesAndRunsEachChainInBatchOrder) {
+  const std::size_t inputs = 120, stride = 2 * kUnit;
+  Workers workers(6);
+  Pass pass(bestKernel(), workers, stride, 2, 2);
+  std::vector<std::size_t> inspectedFirsts;
+  std::vector<std::vector<std::size_t>> chainFirsts(2);
+  std::atomic<int> inChain[2] = {{0}, {0}};
+  std::atomic<bool> overlapped{false}, plain{true};
+  pass.run(
+      inputs,
+      [&](Batch& batch, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+          std::fill(batch.input(i), batch.input(i) + stride, static_cast<std::uint8_t>(batch.first + i));
+      },
+      [&](Batch& batch, Looks& looks) {
+        inspectedFirsts.push_back(batch.first);
+        looks.tasks.push_back([&] {
+          for (std::size_t i = 0; i < batch.count; ++i)
+            if (batch.input(i)[stride - 1] != static_cast<std::uint8_t>(batch.first + i)) plain = false;
+        });
+        looks.chained.resize(2);
+        for (int c = 0; c < 2; ++c) {
+          if (c == 1 && batch.first % 4 != 0) continue;  // a chain with gaps
+          looks.chained[c] = [&, c] {
+            if (++inChain[c] != 1) overlapped = true;
+            for (std::size_t i = 0; i < batch.count; ++i)
+              if (batch.input(i)[0] != static_cast<std::uint8_t>(batch.first + i)) plain = false;
+            chainFirsts[c].push_back(batch.first);
+            std::this_thread::yield();
+            --inChain[c];
+          };
+        }
+      },
+      [](std::size_t, std::size_t) { return std::uint16_t{1}; });
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(plain);
+  std::vector<std::size_t> everyBatch, everyOther;
+  for (std::size_t first = 0; first < inputs; first += 2) {
+    everyBatch.push_back(first);
+    if (first % 4 == 0) everyOther.push_back(first);
+  }
+  EXPECT_EQ(inspectedFirsts, everyBatch);
+  EXPECT_EQ(chainFirsts[0], everyBatch);
+  EXPECT_EQ(chainFirsts[1], everyOther);
+}
+
+TEST(Pass, PassesOnWhatAReadThrowsAndServesAgain) {
+  Workers workers(4);
+  Pass pass(bestKernel(), workers, kUnit, 1, 1);
+  auto coefficient = [](std::size_t, std::size_t) { return std::uint16_t{1}; };
+  auto none = [](Batch&, Looks&) {};
+  EXPECT_THROW(pass.run(
+                   50,
+                   [](Batch& batch, std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i)
+                       if (batch.first + i == 17) throw std::runtime_error("a piece could not be read");
+                   },
+                   none, coefficient),
+               std::runtime_error);
+  Pass again(bestKernel(), workers, kUnit, 1, 1);
+  again.run(
+      3,
+      [](Batch& batch, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) std::fill(batch.input(i), batch.input(i) + kUnit, std::uint8_t{1});
+      },
+      none, coefficient);
+  again.finish();
+  EXPECT_EQ(again.output(0)[kUnit - 1], 1);  // 1 ^ 1 ^ 1
+}
+
+// Slices read with one call land at their places, each padded with zeros to the stride,
+// what lay past a slice in the buffer before included; a file that ends first says so.
+TEST(SliceReads, PutEachSliceAtItsPlaceZeroPadded) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring directory = temp, name = L"slice-reads-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> bytes(600000);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  {
+    const HANDLE out = CreateFileW((directory + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(out);
+  }
+  std::wstring why;
+  std::optional<InputFile> file = InputFile::open(piecefile_tools::pathIn(directory, name), why);
+  ASSERT_TRUE(file) << piecefile_tools::toUtf8(why);
+  const struct {
+    std::uint64_t offset;
+    std::size_t sliceSize, count, lastLength, stride;
+    bool whole;
+  } cases[] = {
+      {10, 100, 4, 70, 128, true},     // slices shorter than the stride, a short last one
+      {0, 128, 3, 128, 128, true},     // as long as the stride: no move at all
+      {599000, 250, 4, 250, 256, true},  // up to the file's end
+      {599900, 100, 2, 100, 128, false},  // the file ends with the first
+      {7, 200000, 3, 150000, 200064, true},      // long slices, each read on its own
+      {500000, 200000, 2, 200000, 200064, false},  // and the file ends within the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("offset " + std::to_string(c.offset) + ", " + std::to_string(c.count) + " slices of " +
+                 std::to_string(c.sliceSize));
+    std::vector<std::uint8_t> dst(c.count * c.stride, 0xAA);
+    EXPECT_EQ(readSlices(*file, c.offset, c.sliceSize, c.count, c.lastLength, dst.data(), c.stride), c.whole);
+    for (std::size_t j = 0; j < c.count; ++j)
+      for (std::size_t b = 0; b < c.stride; ++b) {
+        const std::size_t length = j + 1 == c.count ? c.lastLength : c.sliceSize;
+        const std::uint64_t at = c.offset + j * c.sliceSize + b;
+        const std::uint8_t expected = b < length && at < bytes.size() ? bytes[static_cast<std::size_t>(at)] : 0;
+        ASSERT_EQ(dst[j * c.stride + b], expected) << "slice " << j << ", byte " << b;
+      }
+  }
+  file.reset();
+  DeleteFileW((directory + name).c_str());
 }
 
 TEST(Workers, RunEveryTaskOnceAndPassOnWhatOneThrows) {
@@ -73,6 +221,23 @@ TEST(Workers, RunEveryTaskOnceAndPassOnWhatOneThrows) {
   EXPECT_THROW(workers.run(failing), std::runtime_error);
   workers.run(tasks);  // and the workers still serve
   EXPECT_EQ(ran[0], 3);
+}
+
+// A run lasts until the tasks its tasks posted are done, however late they are posted.
+TEST(Workers, RunWhatTasksPostUntilNoneIsLeft) {
+  for (unsigned threads : {1u, 3u, 8u}) {
+    Workers workers(threads);
+    std::atomic<int> ran{0};
+    std::function<void(int)> spawn = [&](int depth) {
+      ++ran;
+      if (depth < 6)
+        for (int child = 0; child < 2; ++child) workers.post([&, depth] { spawn(depth + 1); });
+    };
+    workers.run({[&] { spawn(0); }});
+    EXPECT_EQ(ran, 127) << threads << " threads";  // 2^7 - 1
+    std::vector<Task> posting{[&] { workers.post([] { throw std::runtime_error("a posted task failed"); }); }};
+    EXPECT_THROW(workers.run(posting), std::runtime_error);
+  }
 }
 
 TEST(Format, IdsAreOrderedAsLittleEndianNumbers) {

@@ -4,7 +4,8 @@
  * whose command line holds PATTERN. Linux counts the peak itself (VmHWM); it is read every
  * 5 ms while the process lives, and the command's own peak from its resource usage.
  *
- *   peak_rss PATTERN COMMAND [ARGUMENTS...]   (PATTERN "" for the command alone)
+ *   peak_rss PATTERN COMMAND [ARGUMENTS...]   (PATTERN "" for the command alone; a Unix
+ *                                             path matches a Windows path to the same file)
  *
  * prints "seconds S peak_kib K" on standard error and exits with the command's status. */
 #define _GNU_SOURCE
@@ -36,8 +37,11 @@ static int cmdline_holds(const char* pid, const char* pattern) {
   if (!f) return 0;
   size_t n = fread(text, 1, sizeof text - 1, f);
   fclose(f);
+  /* Wine names a 64-bit program by its Windows path (Z:\dir\prog.exe) and a 32-bit one
+   * by the path it was started with: both are matched with forward slashes. */
   for (size_t i = 0; i < n; ++i)
     if (text[i] == '\0') text[i] = ' ';
+    else if (text[i] == '\\') text[i] = '/';
   text[n] = '\0';
   return strstr(text, pattern) != NULL;
 }

@@ -20,6 +20,7 @@
 #include "par2/hashes/md5_streams.h"
 #include "par2/platform/input_file.h"
 #include "par2/platform/memory_budget.h"
+#include "par2/platform/slice_reads.h"
 #include "par2/work/hash_tasks.h"
 #include "par2/work/pass.h"
 
@@ -28,6 +29,8 @@ namespace par2 {
 namespace {
 
 constexpr std::size_t k16k = 16384;
+// The source read beside the pieces, with one call for so many bytes.
+constexpr std::size_t kSourceChunk = std::size_t{1} << 20;
 
 struct Piece {
   std::optional<InputFile> file;
@@ -147,22 +150,32 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
   for (std::uint32_t firstExponent = 0; firstExponent < recovery; firstExponent += perPass) {
     const std::uint32_t group = std::min(perPass, recovery - firstExponent);
     const bool firstPass = firstExponent == 0;
-    Pass pass(kernel, workers, stride, group, batchInputsFor(stride));
-    auto read = [&](Batch& batch) {
-      for (std::size_t i = 0; i < batch.count; ++i) {
-        const SliceRef& slice = slices[batch.first + i];
-        if (!pieces[slice.piece].file->readExactly(slice.offset, batch.input(i), slice.length)) changed = true;
-        if (request.counter != nullptr) request.counter(slice.length);
+    Pass pass(kernel, workers, stride, group, batchInputsFor(stride, group));
+    // The slices of one piece in a range with one read.
+    auto read = [&](Batch& batch, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end;) {
+        const SliceRef& first = slices[batch.first + i];
+        std::size_t n = 1;
+        while (i + n < end && slices[batch.first + i + n].piece == first.piece) ++n;
+        const SliceRef& last = slices[batch.first + i + n - 1];
+        if (!readSlices(*pieces[first.piece].file, first.offset, static_cast<std::size_t>(sliceSize), n, last.length,
+                        batch.input(i), stride))
+          changed = true;
+        if (request.counter != nullptr) request.counter(last.offset + last.length - first.offset);
+        i += n;
       }
     };
-    auto inspect = [&](Batch& batch, std::vector<Task>& tasks) {
+    auto inspect = [&](Batch& batch, Looks& looks) {
       if (!firstPass) return;
       // Every slice with its padding, for its checksums, and every piece's bytes in the
-      // batch, for its own MD5 (a piece that began in an earlier batch goes on from there).
-      std::vector<HashJob> jobs;
+      // batch, for its own MD5. A piece that goes on from one batch into another is hashed
+      // in order on a chain of its own (two chains take turns: a batch may end one such
+      // piece and begin the next); pieces within the batch, and slices, in any order.
+      std::vector<HashJob> jobs, spanning[2];
       for (std::size_t i = 0; i < batch.count;) {
         const std::size_t p = slices[batch.first + i].piece;
         Piece& piece = pieces[p];
+        const bool begunBefore = slices[batch.first + i].offset != 0;
         HashJob whole;
         for (; i < batch.count && slices[batch.first + i].piece == p; ++i) {
           const SliceRef& slice = slices[batch.first + i];
@@ -170,7 +183,8 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
           if (slice.offset < k16k)
             piece.first16k.add(batch.input(i), std::min<std::size_t>(slice.length, k16k - slice.offset));
         }
-        jobs.push_back(std::move(whole));
+        const bool goesOn = batch.first + i < slices.size() && slices[batch.first + i].piece == p;
+        (begunBefore || goesOn ? spanning[p % 2] : jobs).push_back(std::move(whole));
       }
       for (std::size_t i = 0; i < batch.count; ++i) {
         const SliceRef& slice = slices[batch.first + i];
@@ -184,16 +198,26 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
         job.crcLength = static_cast<std::size_t>(sliceSize);
         jobs.push_back(std::move(job));
       }
-      addHashTasks(std::move(jobs), workers.size(), tasks);
+      addHashTasks(std::move(jobs), workers.size(), looks.tasks);
+      looks.chained.resize(3);
+      for (int c = 0; c < 2; ++c)
+        if (!spanning[c].empty()) looks.chained[c] = hashTask(std::move(spanning[c]));
+      // The source is read in order, beside the pieces, a few slices at a time.
       if (request.source != nullptr)
-        tasks.push_back([&] {
-          std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sliceSize));
-          for (std::size_t i = 0; i < batch.count && !sourceDiffers; ++i) {
-            const std::size_t length = slices[batch.first + i].length;
-            if (!request.source->read(bytes.data(), length) || std::memcmp(bytes.data(), batch.input(i), length) != 0)
-              sourceDiffers = true;
+        looks.chained[2] = [&] {
+          std::vector<std::uint8_t> bytes(std::max<std::size_t>(kSourceChunk, static_cast<std::size_t>(sliceSize)));
+          for (std::size_t i = 0; i < batch.count && !sourceDiffers;) {
+            std::size_t n = 0, length = 0;
+            while (i + n < batch.count && length + slices[batch.first + i + n].length <= bytes.size())
+              length += slices[batch.first + i + n++].length;
+            if (!request.source->read(bytes.data(), length)) sourceDiffers = true;
+            for (std::size_t at = 0; n > 0 && !sourceDiffers; --n, ++i) {
+              const std::size_t part = slices[batch.first + i].length;
+              if (std::memcmp(bytes.data() + at, batch.input(i), part) != 0) sourceDiffers = true;
+              at += part;
+            }
           }
-        });
+        };
     };
     auto coefficient = [&](std::size_t input, std::size_t output) {
       return recoveryCoefficient(inputConstantLog(slices[input].number), firstExponent + static_cast<std::uint32_t>(output));
@@ -229,10 +253,23 @@ bool createRecovery(const CreateRequest& request, CreateSummary& summary, std::w
       if (!writeTo(outputs[0], critical.data(), critical.size(), why)) return false;
     }
     pass.finish();
+    // Every recovery slice's packet MD5 at once, through the lanes on every thread.
+    std::vector<std::string> headers(group);
+    std::vector<Md5Stream> packetStreams(group);
+    std::vector<HashJob> packetJobs(group);
     for (std::uint32_t k = 0; k < group; ++k) {
-      const std::uint32_t exponent = firstExponent + k;
+      headers[k] = recoveryHeaderToHash(setId, firstExponent + k, sliceSize);
+      packetJobs[k].parts = {{&packetStreams[k], reinterpret_cast<const std::uint8_t*>(headers[k].data()) + 32,
+                              headers[k].size() - 32},
+                             {&packetStreams[k], pass.output(k), static_cast<std::size_t>(sliceSize)}};
+    }
+    std::vector<Task> packetTasks;
+    addHashTasks(std::move(packetJobs), workers.size(), packetTasks);
+    workers.run(packetTasks);
+    for (std::uint32_t k = 0; k < group; ++k) setPacketMd5(headers[k], packetStreams[k].finish());
+    for (std::uint32_t k = 0; k < group; ++k) {
       const std::uint8_t* data = pass.output(k);
-      const std::string header = recoveryHeader(setId, exponent, data, sliceSize);
+      const std::string& header = headers[k];
       Output& output = outputs[1 + volume];
       if (!writeTo(output, header.data(), header.size(), why) ||
           !writeTo(output, data, static_cast<std::size_t>(sliceSize), why))

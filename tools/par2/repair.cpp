@@ -14,6 +14,7 @@
 #include "par2/format/slicing.h"
 #include "par2/platform/input_file.h"
 #include "par2/platform/md5.h"
+#include "par2/platform/slice_reads.h"
 #include "par2/work/pass.h"
 
 namespace par2 {
@@ -79,10 +80,17 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
     return false;
   }
 
-  // Every file that is used stays open, with read sharing only, until the end.
+  // Every file that is used stays open, with read sharing only, until the end: the one the
+  // check read, where it is still held.
   std::vector<std::optional<InputFile>> pieces(set.order.size());
   for (std::size_t position = 0; position < set.order.size(); ++position) {
     if (!check.files[position].present) continue;
+    const auto& held = check.files[position].held;
+    if (held && *held) {
+      pieces[position] = std::move(*held);
+      held->reset();
+      continue;
+    }
     std::wstring problem;
     pieces[position] = InputFile::open(piecefile_tools::pathIn(request.directory, check.files[position].name), problem);
     if (!pieces[position] && check.files[position].bad() < check.files[position].good.size()) {
@@ -169,31 +177,40 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
         if (factor != 0) kernel.mulAdd(shares.row(k), powers.row(0), powers.stride(), multiplierFor(factor));
       }
     }
-    Pass pass(kernel, workers, stride, group, batchInputsFor(stride));
-    auto read = [&](Batch& batch) {
-      for (std::size_t i = 0; i < batch.count; ++i) {
+    Pass pass(kernel, workers, stride, group, batchInputsFor(stride, group));
+    // Intact slices that follow each other in a piece with one read.
+    auto read = [&](Batch& batch, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end;) {
         const std::size_t input = batch.first + i;
-        std::size_t got = 0, length = 0;
+        std::size_t n = 1;
+        bool whole = false;
         if (input < intact.size()) {
           const SliceAt& at = intact[input];
+          while (i + n < end && input + n < intact.size() && intact[input + n].position == at.position &&
+                 intact[input + n].slice == at.slice + n)
+            ++n;
           const FileEntry& entry = *set.file(at.position);
           const std::uint64_t offset = at.slice * sliceSize;
-          length = static_cast<std::size_t>(std::min(sliceSize, entry.length - offset));
-          got = pieces[at.position]->readAt(offset, batch.input(i), length);
+          const std::uint64_t lastOffset = (at.slice + n - 1) * sliceSize;
+          const std::size_t lastLength = static_cast<std::size_t>(std::min(sliceSize, entry.length - lastOffset));
+          whole = readSlices(*pieces[at.position], offset, static_cast<std::size_t>(sliceSize), n, lastLength,
+                             batch.input(i), stride);
+          if (request.counter != nullptr) request.counter(lastOffset + lastLength - offset);
         } else {
           const RecoverySlice& recovery = *candidates[inverse.chosen[input - intact.size()]];
-          length = static_cast<std::size_t>(sliceSize);
-          got = par2[recovery.file]->readAt(recovery.offset, batch.input(i), length);
+          whole = readSlices(*par2[recovery.file], recovery.offset, static_cast<std::size_t>(sliceSize), 1,
+                             static_cast<std::size_t>(sliceSize), batch.input(i), stride);
+          if (request.counter != nullptr) request.counter(sliceSize);
         }
-        if (got != length) throw std::runtime_error("a file ended while it was read for the repair");
-        if (request.counter != nullptr) request.counter(length);
+        if (!whole) throw std::runtime_error("a file ended while it was read for the repair");
+        i += n;
       }
     };
     auto coefficient = [&](std::size_t input, std::size_t k) {
       return input < intact.size() ? shares.get(k, intact[input].number)
                                    : inverse.rows.get(first + k, input - intact.size());
     };
-    pass.run(inputs, read, [](Batch&, std::vector<Task>&) {}, coefficient);
+    pass.run(inputs, read, [](Batch&, Looks&) {}, coefficient);
     pass.finish();
     if (!writeThrough(first + group, &pass, first)) return false;
   }

@@ -33,7 +33,11 @@ std::wstring wideName(const std::string& utf8) { return piecefile_tools::fromUtf
 
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{64} << 10;
+// What one read of a file takes: under Wine each read costs some microseconds whatever its
+// length, so as much as the buffers' share allows, within these bounds.
+constexpr std::size_t kLeastChunk = std::size_t{16} << 10, kMostChunk = std::size_t{256} << 10;
+// The chunks of all the files being read at once, every thread's together.
+constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
 
 // One file of a group being read: its whole MD5 goes on chunk by chunk in a lane beside the
 // group's others, and each slice's CRC-32 (with the padding of the last) chunk by chunk too.
@@ -45,8 +49,8 @@ struct Reading {
   bool sameLength = false, ended = false;
   std::vector<bool> crcMatches;
   Md5Stream whole;
-  Buffer chunk{kChunk};
-  std::size_t got = 0;  // of the chunk now read
+  std::uint8_t* chunk = nullptr;  // the file's share of its group's buffer
+  std::size_t got = 0;            // of the chunk now read
 };
 
 // The slices of a file that is not whole: those whose CRC matched are read again, each
@@ -69,9 +73,12 @@ void checkSlices(const RecoverySet& set, Reading& reading, void (*counter)(std::
 // Files of set read side by side, a chunk of each at a time: their MD5s through the
 // kernel's lanes.
 void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vector<Reading>& group,
-                const Md5Kernel& kernel, void (*counter)(std::uint64_t)) {
+                const Md5Kernel& kernel, std::size_t chunkSize, void (*counter)(std::uint64_t)) {
   const std::uint64_t sliceSize = set.sliceSize;
-  static const std::vector<std::uint8_t> zeros(kChunk, 0);
+  static const std::vector<std::uint8_t> zeros(kMostChunk, 0);
+  // One block for the group: freed as a whole, it leaves no pieces of the heap behind.
+  Buffer buffer(chunkSize * group.size());
+  for (std::size_t r = 0; r < group.size(); ++r) group[r].chunk = buffer.data() + r * chunkSize;
   std::vector<std::uint32_t> crcs(group.size(), 0);
   std::uint64_t longest = 0;
   for (Reading& reading : group) {
@@ -99,27 +106,27 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
       break;
     // Within one slice, so that each slice's CRC ends on a chunk's end.
     const std::uint64_t inSlice = at % sliceSize;
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, sliceSize - inSlice));
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, sliceSize - inSlice));
     std::vector<Md5Part> parts;
     for (std::size_t r = 0; r < group.size(); ++r) {
       Reading& reading = group[r];
       reading.got = 0;
       if (!reading.file || reading.ended || at >= reading.entry->length) continue;
       const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(step, reading.entry->length - at));
-      reading.got = reading.file->readAt(at, reading.chunk.data(), length);
+      reading.got = reading.file->readAt(at, reading.chunk, length);
       if (counter != nullptr) counter(reading.got);
-      if (reading.sameLength) parts.push_back({&reading.whole, reading.chunk.data(), reading.got});
+      if (reading.sameLength) parts.push_back({&reading.whole, reading.chunk, reading.got});
       if (reading.got < length) {
         reading.ended = true;  // shorter than it should be: this slice and the rest are missing
         continue;
       }
       if (reading.checksums == nullptr) continue;
-      crcs[r] = crc32Of(reading.chunk.data(), length, crcs[r]);
+      crcs[r] = crc32Of(reading.chunk, length, crcs[r]);
       const std::uint64_t sliceEnd = at - inSlice + sliceSize;
       if (at + length == sliceEnd || at + length == reading.entry->length) {
         // The slice ends here: its padding, then its CRC against the set's.
         for (std::uint64_t pad = sliceEnd - (at + length); pad > 0;) {
-          const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pad, kChunk));
+          const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pad, zeros.size()));
           crcs[r] = crc32Of(zeros.data(), n, crcs[r]);
           pad -= n;
         }
@@ -141,11 +148,12 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
     if (reading.sameLength && (md5 == reading.entry->md5 || another)) {
       reading.check->whole = true;
       reading.check->good.assign(reading.check->good.size(), true);
-      continue;
+    } else {
+      reading.check->ambiguous =
+          others != set.otherMd5s.end() || set.checksumsDisagree.count(reading.entry->id) != 0;
+      if (reading.checksums != nullptr && !reading.check->ambiguous) checkSlices(set, reading, counter);
     }
-    reading.check->ambiguous =
-        others != set.otherMd5s.end() || set.checksumsDisagree.count(reading.entry->id) != 0;
-    if (reading.checksums != nullptr && !reading.check->ambiguous) checkSlices(set, reading, counter);
+    reading.check->held = std::make_shared<std::optional<InputFile>>(std::move(reading.file));
   }
 }
 
@@ -164,6 +172,10 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const s
   const bool inLanes = files >= workers.size() * lanes.lanes / 2;
   const std::size_t perTask = inLanes ? lanes.lanes : 1;
   const Md5Kernel& kernel = inLanes ? lanes : kMd5Scalar;
+  const std::size_t taskCount = (files + perTask - 1) / perTask;
+  const std::size_t atOnce = std::max<std::size_t>(1, std::min<std::size_t>(taskCount, workers.size()));
+  const std::size_t chunk =
+      std::max(kLeastChunk, std::min(kMostChunk, kChunkBytes / (atOnce * perTask)) / kLeastChunk * kLeastChunk);
   std::vector<Task> tasks;
   for (std::size_t first = 0; first < files; first += perTask) {
     const std::size_t end = std::min(files, first + perTask);
@@ -177,7 +189,7 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const s
         const auto checksums = set.checksums.find(entry.id);
         reading.checksums = checksums != set.checksums.end() ? &checksums->second : nullptr;
       }
-      checkFiles(directory, set, group, kernel, counter);
+      checkFiles(directory, set, group, kernel, chunk, counter);
     });
   }
   for (std::size_t position = 0; position < files; ++position) {
@@ -188,6 +200,9 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const s
   for (const FileCheck& file : result.files)
     if (file.unreadable.empty()) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();
+  // Nothing to repair: nothing is kept open.
+  if (result.whole())
+    for (FileCheck& file : result.files) file.held.reset();
   return result;
 }
 

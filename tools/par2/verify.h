@@ -4,10 +4,13 @@
 // first, then MD5), and the rest count as missing. Pieces have fixed names and sizes, so
 // no slice is looked for elsewhere.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "par2/format/recovery_set.h"
+#include "par2/platform/input_file.h"
 
 namespace par2 {
 
@@ -20,6 +23,10 @@ struct FileCheck {
   // which is right cannot be told, so it cannot be rebuilt.
   bool ambiguous = false;
   std::vector<bool> good;   // each slice, where it belongs
+  // The file as the check read it, still open with read sharing only where the set is not
+  // whole: a repair takes it over and reads the very bytes that were checked, with no
+  // second open. Emptied to let go of it.
+  std::shared_ptr<std::optional<InputFile>> held;
   std::size_t bad() const;
 };
 

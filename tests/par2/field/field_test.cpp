@@ -135,6 +135,26 @@ TEST(Kernels, EachSimdKernelMatchesTheScalarOne) {
   }
 }
 
+// A batch is converted where it was read, and an output back where it was summed: each
+// kernel's conversions in place give what they give into another buffer.
+TEST(Kernels, EachConvertsInPlaceAsIntoAnotherBuffer) {
+  std::mt19937 random(13);
+  for (const Kernel* kernel : kKernels) {
+    if (!supported(*kernel)) continue;
+    SCOPED_TRACE(kernel->name);
+    for (std::size_t length : {kUnit, 3 * kUnit, 8192 + kUnit}) {
+      const std::vector<std::uint8_t> plain = randomBytes(length, random);
+      Buffer apart(length), inPlace(length);
+      std::copy(plain.begin(), plain.end(), inPlace.data());
+      kernel->toSplit(apart.data(), plain.data(), length);
+      kernel->toSplit(inPlace.data(), inPlace.data(), length);
+      ASSERT_TRUE(std::equal(apart.data(), apart.data() + length, inPlace.data())) << length << " bytes";
+      kernel->fromSplit(inPlace.data(), inPlace.data(), length);
+      ASSERT_TRUE(std::equal(plain.begin(), plain.end(), inPlace.data())) << length << " bytes, back";
+    }
+  }
+}
+
 // Many inputs at once give what the scalar kernel gives one input after the other: counts
 // past the inputs a kernel keeps in registers, lengths that end between its groups of blocks.
 TEST(Kernels, EachSumsManyInputsAsTheScalarOneDoesOneByOne) {

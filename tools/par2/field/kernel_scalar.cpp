@@ -2,6 +2,8 @@
 // against: the same nibble tables, looked up one word at a time.
 #include "par2/field/kernels.h"
 
+#include <cstring>
+
 namespace par2 {
 
 namespace {
@@ -20,20 +22,27 @@ void mulAdd(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes, const
   }
 }
 
+// A block at a time through a copy, so that dst may be src.
 void toSplit(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
-  for (std::size_t at = 0; at < bytes; at += kUnit)
+  std::uint8_t block[kUnit];
+  for (std::size_t at = 0; at < bytes; at += kUnit) {
+    std::memcpy(block, src + at, kUnit);
     for (std::size_t w = 0; w < kUnit / 2; ++w) {
-      dst[at + w] = src[at + 2 * w];
-      dst[at + kUnit / 2 + w] = src[at + 2 * w + 1];
+      dst[at + w] = block[2 * w];
+      dst[at + kUnit / 2 + w] = block[2 * w + 1];
     }
+  }
 }
 
 void fromSplit(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes) {
-  for (std::size_t at = 0; at < bytes; at += kUnit)
+  std::uint8_t block[kUnit];
+  for (std::size_t at = 0; at < bytes; at += kUnit) {
+    std::memcpy(block, src + at, kUnit);
     for (std::size_t w = 0; w < kUnit / 2; ++w) {
-      dst[at + 2 * w] = src[at + w];
-      dst[at + 2 * w + 1] = src[at + kUnit / 2 + w];
+      dst[at + 2 * w] = block[w];
+      dst[at + 2 * w + 1] = block[kUnit / 2 + w];
     }
+  }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct Kernel {
   void (*mulAddMany)(std::uint8_t* dst, const std::uint8_t* const* srcs, const Multiplier* const* multipliers,
                      std::size_t count, std::size_t bytes);
   // Plain little-endian words to the split layout and back; bytes a multiple of kUnit.
+  // dst may be src: a batch is converted where it was read.
   void (*toSplit)(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
   void (*fromSplit)(std::uint8_t* dst, const std::uint8_t* src, std::size_t bytes);
 };

@@ -88,10 +88,17 @@ std::string packet(const Digest& setId, const char (&type)[16], const std::strin
   return whole;
 }
 
-std::string recoveryHeader(const Digest& setId, std::uint32_t exponent, const std::uint8_t* data,
-                           std::uint64_t sliceSize) {
+std::string recoveryHeaderToHash(const Digest& setId, std::uint32_t exponent, std::uint64_t sliceSize) {
   std::string header = headerFields(setId, kRecoverySliceType, kHeaderSize + 4 + sliceSize);
   putU32(header, exponent);
+  return header;
+}
+
+void setPacketMd5(std::string& header, const Digest& md5) { setDigest(header, md5); }
+
+std::string recoveryHeader(const Digest& setId, std::uint32_t exponent, const std::uint8_t* data,
+                           std::uint64_t sliceSize) {
+  std::string header = recoveryHeaderToHash(setId, exponent, sliceSize);
   Md5 hash;
   hash.add(header.data() + 32, header.size() - 32);
   hash.add(data, static_cast<std::size_t>(sliceSize));

@@ -31,5 +31,9 @@ std::string packet(const Digest& setId, const char (&type)[16], const std::strin
 // packet over setId, type, exponent and data.
 std::string recoveryHeader(const Digest& setId, std::uint32_t exponent, const std::uint8_t* data,
                            std::uint64_t sliceSize);
+// The same header with its MD5 left to the caller (many slices hashed at once): the MD5
+// of the header from byte 32 on, then of the data, goes in with setPacketMd5.
+std::string recoveryHeaderToHash(const Digest& setId, std::uint32_t exponent, std::uint64_t sliceSize);
+void setPacketMd5(std::string& header, const Digest& md5);
 
 }  // namespace par2

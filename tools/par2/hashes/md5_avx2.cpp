@@ -20,6 +20,7 @@ struct Avx2 {
   static Reg rotl(Reg x) { return _mm256_or_si256(_mm256_slli_epi32(x, S), _mm256_srli_epi32(x, 32 - S)); }
   static Reg f(Reg b, Reg c, Reg d) { return _mm256_xor_si256(d, _mm256_and_si256(b, _mm256_xor_si256(c, d))); }
   static Reg g(Reg b, Reg c, Reg d) { return _mm256_xor_si256(c, _mm256_and_si256(d, _mm256_xor_si256(b, c))); }
+  static constexpr bool kGApart = false;  // g is cheap here, and the lanes share the work
   static Reg h(Reg b, Reg c, Reg d) { return _mm256_xor_si256(_mm256_xor_si256(b, c), d); }
   static Reg i(Reg b, Reg c, Reg d) {
     return _mm256_xor_si256(c, _mm256_or_si256(b, _mm256_xor_si256(d, _mm256_set1_epi32(-1))));

@@ -22,6 +22,7 @@ struct Avx512 {
   // Truth tables of (b, c, d): b ? c : d, d ? b : c, b ^ c ^ d, c ^ (b | ~d).
   static Reg f(Reg b, Reg c, Reg d) { return _mm512_ternarylogic_epi32(b, c, d, 0xCA); }
   static Reg g(Reg b, Reg c, Reg d) { return _mm512_ternarylogic_epi32(d, b, c, 0xCA); }
+  static constexpr bool kGApart = false;  // g is cheap here, and the lanes share the work
   static Reg h(Reg b, Reg c, Reg d) { return _mm512_ternarylogic_epi32(b, c, d, 0x96); }
   static Reg i(Reg b, Reg c, Reg d) { return _mm512_ternarylogic_epi32(b, c, d, 0x39); }
   static Reg word(const Reg* w, int j) { return _mm512_loadu_si512(w + j); }

@@ -25,10 +25,17 @@ inline typename V::Reg stepF(typename V::Reg a, typename V::Reg b, typename V::R
                              typename V::Reg word, std::uint32_t sine) {
   return V::add(b, V::template rotl<S>(V::add(V::add(a, V::add(word, V::set(sine))), V::f(b, c, d))));
 }
+// Where g is more than one instruction (the one-lane code, bound by its chain): g = (b & d)
+// | (c & ~d), two parts with no bit in common, so they are added apart and only b & d
+// waits for the step before.
 template <class V, int S>
 inline typename V::Reg stepG(typename V::Reg a, typename V::Reg b, typename V::Reg c, typename V::Reg d,
                              typename V::Reg word, std::uint32_t sine) {
-  return V::add(b, V::template rotl<S>(V::add(V::add(a, V::add(word, V::set(sine))), V::g(b, c, d))));
+  if constexpr (V::kGApart)
+    return V::add(b, V::template rotl<S>(V::add(V::add(V::add(a, V::add(word, V::set(sine))), V::andNot(d, c)),
+                                                V::andOf(b, d))));
+  else
+    return V::add(b, V::template rotl<S>(V::add(V::add(a, V::add(word, V::set(sine))), V::g(b, c, d))));
 }
 template <class V, int S>
 inline typename V::Reg stepH(typename V::Reg a, typename V::Reg b, typename V::Reg c, typename V::Reg d,

@@ -17,7 +17,10 @@ struct Plain {
   static Reg rotl(Reg x) { return (x << S) | (x >> (32 - S)); }
   static Reg f(Reg b, Reg c, Reg d) { return d ^ (b & (c ^ d)); }
   static Reg g(Reg b, Reg c, Reg d) { return c ^ (d & (b ^ c)); }
-  static Reg h(Reg b, Reg c, Reg d) { return b ^ c ^ d; }
+  static Reg h(Reg b, Reg c, Reg d) { return b ^ (c ^ d); }  // b, the latest, last
+  static constexpr bool kGApart = true;
+  static Reg andNot(Reg x, Reg y) { return ~x & y; }
+  static Reg andOf(Reg x, Reg y) { return x & y; }
   static Reg i(Reg b, Reg c, Reg d) { return c ^ (b | ~d); }
   static Reg word(const Reg* w, int j) { return w[j]; }
 };

@@ -18,6 +18,7 @@ struct Sse2 {
   static Reg rotl(Reg x) { return _mm_or_si128(_mm_slli_epi32(x, S), _mm_srli_epi32(x, 32 - S)); }
   static Reg f(Reg b, Reg c, Reg d) { return _mm_xor_si128(d, _mm_and_si128(b, _mm_xor_si128(c, d))); }
   static Reg g(Reg b, Reg c, Reg d) { return _mm_xor_si128(c, _mm_and_si128(d, _mm_xor_si128(b, c))); }
+  static constexpr bool kGApart = false;  // g is cheap here, and the lanes share the work
   static Reg h(Reg b, Reg c, Reg d) { return _mm_xor_si128(_mm_xor_si128(b, c), d); }
   static Reg i(Reg b, Reg c, Reg d) {
     return _mm_xor_si128(c, _mm_or_si128(b, _mm_xor_si128(d, _mm_set1_epi32(-1))));

@@ -30,10 +30,14 @@ void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>
   const Md5Kernel& kernel = bestMd5Kernel();
   std::uint64_t total = 0;
   for (const HashJob& job : jobs) total += job.bytes();
-  // Longer than twice a lane's share of the whole: alone, and on the critical path.
+  // Longer than twice a lane's share of the whole, and than twice the others on average:
+  // alone, and on the critical path. Jobs of about one length share the lanes however
+  // few they are: seven slices of 1 MiB go through seven lanes at once faster than one
+  // after the other in the one-lane code.
+  const std::uint64_t average = total / jobs.size();
   std::vector<HashJob> rest;
   for (HashJob& job : jobs) {
-    if (kernel.lanes > 1 && job.bytes() * kernel.lanes > 2 * total) {
+    if (kernel.lanes > 1 && job.bytes() * kernel.lanes > 2 * total && job.bytes() > 2 * average) {
       auto alone = std::make_shared<std::vector<HashJob>>(1, std::move(job));
       tasks.push_back([alone] { runJobs(kMd5Scalar, *alone); });
     } else {
@@ -56,6 +60,11 @@ void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>
     auto held = std::make_shared<std::vector<HashJob>>(std::move(group));
     tasks.push_back([held, &kernel] { runJobs(held->size() == 1 ? kMd5Scalar : kernel, *held); });
   }
+}
+
+Task hashTask(std::vector<HashJob> jobs) {
+  auto held = std::make_shared<std::vector<HashJob>>(std::move(jobs));
+  return [held] { runJobs(held->size() > 2 ? bestMd5Kernel() : kMd5Scalar, *held); };
 }
 
 }  // namespace par2

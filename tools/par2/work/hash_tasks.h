@@ -1,9 +1,10 @@
 #pragma once
 // The hashes of a batch as tasks for the workers: every stream (a slice, a piece's bytes
 // in the batch) is a job, and jobs of about one length share a task and go through the MD5
-// kernel's lanes side by side. A job longer than twice a lane's share of all (a piece that
-// spans most of the batch) goes alone, in the one-lane code: in a lane of many it would wait for every
-// other lane's step, and it is the chain the other tasks wait for.
+// kernel's lanes side by side, however few they are. A job longer than twice a lane's
+// share of all and than twice the average (a piece that spans most of the batch) goes
+// alone, in the one-lane code: in a lane of many it would wait for every other lane's
+// step, and it is the chain the other tasks wait for.
 #include <cstdint>
 #include <vector>
 
@@ -23,5 +24,9 @@ struct HashJob {
 
 // Adds tasks that run every job, for threads workers.
 void addHashTasks(std::vector<HashJob> jobs, unsigned threads, std::vector<Task>& tasks);
+
+// One task that runs every job: in the lanes where there are more than two, otherwise one
+// after the other in the one-lane code, which is faster for a stream than any lane.
+Task hashTask(std::vector<HashJob> jobs);
 
 }  // namespace par2

@@ -10,61 +10,75 @@ Workers::Workers(unsigned threads) {
 
 Workers::~Workers() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  wake_.wakeAll();
   for (std::thread& thread : threads_) thread.join();
 }
 
-// Takes tasks of the current list until none is left; called with mutex_ held.
-void Workers::work() {
-  while (tasks_ != nullptr && next_ < tasks_->size()) {
-    const Task& task = (*tasks_)[next_++];
+// Takes tasks until none is waiting; called with mutex_ held.
+void Workers::work(std::unique_lock<Lock>& lock) {
+  while (!queue_.empty()) {
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
     ++running_;
-    mutex_.unlock();
+    lock.unlock();
     std::exception_ptr thrown;
     try {
       task();
     } catch (...) {
       thrown = std::current_exception();
     }
-    mutex_.lock();
+    task = nullptr;  // what it holds goes before the run can be over
+    lock.lock();
     --running_;
     if (thrown && !failure_) {
       failure_ = thrown;
-      next_ = tasks_->size();
+      queue_.clear();
     }
+    if (running_ == 0 && queue_.empty()) wake_.wakeAll();  // the caller waits for the last
   }
 }
 
 void Workers::serve() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  unsigned seen = generation_;
+  std::unique_lock<Lock> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+    ++idle_;
+    wake_.wait(lock, [&] { return stopping_ || (active_ && !queue_.empty()); });
+    --idle_;
     if (stopping_) return;
-    seen = generation_;
-    work();
-    if (running_ == 0) done_.notify_all();
+    work(lock);
   }
 }
 
 void Workers::run(const std::vector<Task>& tasks) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  tasks_ = &tasks;
-  next_ = 0;
+  std::unique_lock<Lock> lock(mutex_);
+  queue_.assign(tasks.begin(), tasks.end());
   failure_ = nullptr;
-  ++generation_;
-  wake_.notify_all();
-  work();
-  done_.wait(lock, [&] { return running_ == 0; });
-  tasks_ = nullptr;
+  active_ = true;
+  if (tasks.size() > 1) wake_.wakeAll();
+  for (;;) {
+    work(lock);
+    if (running_ == 0) break;  // nothing waits and nothing runs that could post more
+    ++idle_;
+    wake_.wait(lock, [&] { return !queue_.empty() || running_ == 0; });
+    --idle_;
+  }
+  active_ = false;
   if (failure_) {
     std::exception_ptr thrown = failure_;
     failure_ = nullptr;
     std::rethrow_exception(thrown);
   }
+}
+
+void Workers::post(Task task) {
+  std::lock_guard<Lock> lock(mutex_);
+  if (failure_ || !active_) return;
+  queue_.push_back(std::move(task));
+  // One waiting thread for each task: a wake-up costs the waker too.
+  if (idle_ > queue_.size() - 1) wake_.wakeOne();
 }
 
 unsigned defaultThreads() {

@@ -1,13 +1,17 @@
 #pragma once
 // A few threads that run a list of tasks together, the calling thread among them: the
 // recovery arithmetic is split over the processors, and reading and hashing run beside it.
-#include <condition_variable>
+// A task may add further tasks to the run it is part of, so that work that waits on other
+// work starts as soon as that is done, with no step that waits for its slowest task.
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "par2/work/sync.h"
 
 namespace par2 {
 
@@ -23,22 +27,24 @@ class Workers {
 
   unsigned size() const { return static_cast<unsigned>(threads_.size()) + 1; }
 
-  // Runs every task, each once, in list order as threads come free, and returns when all
-  // are done. What the first failing task threw is thrown here; the tasks not yet begun
-  // are then skipped.
+  // Runs every task, each once, in list order as threads come free, and every task they
+  // post meanwhile, and returns when all are done. What the first failing task threw is
+  // thrown here; the tasks not yet begun are then skipped, and later posts dropped.
   void run(const std::vector<Task>& tasks);
+
+  // From a task of the current run: adds task to it, after those already waiting.
+  void post(Task task);
 
  private:
   void serve();
-  void work();
+  void work(std::unique_lock<Lock>& lock);
 
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::vector<Task>* tasks_ = nullptr;
-  std::size_t next_ = 0, running_ = 0;
-  unsigned generation_ = 0;
-  bool stopping_ = false;
+  Lock mutex_;
+  Condition wake_;  // for tasks to take, and for the caller, for the last task's end
+  std::deque<Task> queue_;
+  std::size_t running_ = 0, idle_ = 0;  // idle_: threads waiting on wake_
+  bool active_ = false, stopping_ = false;
   std::exception_ptr failure_;
 };
 

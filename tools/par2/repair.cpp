@@ -51,8 +51,8 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
   std::uint32_t number = 0;
   for (std::size_t position = 0; position < set.order.size(); ++position) {
     const FileCheck& file = check.files[position];
-    for (std::size_t s = 0; s < file.good.size(); ++s, ++number)
-      (file.good[s] ? intact : missing).push_back({position, s, number});
+    for (std::size_t s = 0; s < file.slices; ++s, ++number)
+      (file.isGood(s) ? intact : missing).push_back({position, s, number});
   }
   const std::size_t m = missing.size();
   if (m > set.slices.size()) {
@@ -93,7 +93,7 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
     }
     std::wstring problem;
     pieces[position] = InputFile::open(piecefile_tools::pathIn(request.directory, check.files[position].name), problem);
-    if (!pieces[position] && check.files[position].bad() < check.files[position].good.size()) {
+    if (!pieces[position] && check.files[position].bad() < check.files[position].slices) {
       why = check.files[position].name + L" cannot be read: " + problem;
       return false;
     }
@@ -134,11 +134,11 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
     for (Rewrite& rewrite : rewrites) {
       const FileCheck& file = check.files[rewrite.position];
       const FileEntry& entry = *set.file(rewrite.position);
-      for (; rewrite.next < file.good.size(); ++rewrite.next) {
+      for (; rewrite.next < file.slices; ++rewrite.next) {
         const std::uint64_t offset = rewrite.next * sliceSize;
         const std::size_t length = static_cast<std::size_t>(std::min(sliceSize, entry.length - offset));
         const std::uint8_t* data = slice.data();
-        if (file.good[rewrite.next]) {
+        if (file.isGood(rewrite.next)) {
           if (!pieces[rewrite.position]->readExactly(offset, slice.data(), length)) {
             why = file.name + L" changed while it was repaired";
             return false;
@@ -202,7 +202,7 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
                              static_cast<std::size_t>(sliceSize), batch.input(i), stride);
           if (request.counter != nullptr) request.counter(sliceSize);
         }
-        if (!whole) throw std::runtime_error("a file ended while it was read for the repair");
+        if (!whole) throw piecefile_tools::Failure("a file ended while it was read for the repair");
         i += n;
       }
     };

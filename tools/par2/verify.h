@@ -11,6 +11,7 @@
 
 #include "par2/format/recovery_set.h"
 #include "par2/platform/input_file.h"
+#include "par2/work/workers.h"
 
 namespace par2 {
 
@@ -19,10 +20,14 @@ struct FileCheck {
   bool present = false;     // the directory lists it
   std::wstring unreadable;  // present, but it cannot be read: why
   bool whole = false;       // its length and MD5 match
-  // Not whole, and the set's packets give it two MD5s or two lists of slice checksums:
-  // which is right cannot be told, so it cannot be rebuilt.
+  // Not whole (present or missing), and the set's packets give it two MD5s or two lists of
+  // slice checksums: which is right cannot be told, so it is never rebuilt.
   bool ambiguous = false;
-  std::vector<bool> good;   // each slice, where it belongs
+  std::size_t slices = 0;   // as the set cuts it
+  // Each slice, where it belongs; sized only for a file that was read (a missing file's
+  // slices are all bad, and a set's claim of a length is no reason to hold anything).
+  std::vector<bool> good;
+  bool isGood(std::size_t slice) const { return slice < good.size() && good[slice]; }
   // The file as the check read it, still open with read sharing only where the set is not
   // whole: a repair takes it over and reads the very bytes that were checked, with no
   // second open. Emptied to let go of it.
@@ -41,11 +46,12 @@ struct SetCheck {
   bool repairable() const { return !blocked() && badSlices <= recoverySlices; }
 };
 
-// Reads every file of set in directory, several at once. names: each file's name in the
-// directory, in the Main packet's order; listed: whether the directory lists it (a name it
-// does not list is missing, and is not looked for).
+// Reads every file of set in directory, several at once on workers (none started when no
+// file is there). names: each file's name in the directory, in the Main packet's order;
+// listed: whether the directory lists it (a name it does not list is missing, and is not
+// looked for).
 SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const std::vector<std::wstring>& names,
-                  const std::vector<bool>& listed, void (*counter)(std::uint64_t));
+                  const std::vector<bool>& listed, SharedWorkers& workers, void (*counter)(std::uint64_t));
 
 // UTF-8 (as packets hold names) to UTF-16 and back.
 std::wstring wideName(const std::string& utf8);

@@ -228,7 +228,7 @@ class Chooser {
       : directory_(directory), files_(files), counter_(counter), notes_(notes) {}
 
   const par2::SetCheck& checkOf(Candidate& candidate) {
-    if (!candidate.check) candidate.check = par2::checkSet(directory_, *candidate.set, candidate.names, candidate.listed, counter_);
+    if (!candidate.check) candidate.check = par2::checkSet(directory_, *candidate.set, candidate.names, candidate.listed, workers_, counter_);
     return *candidate.check;
   }
 
@@ -305,6 +305,8 @@ class Chooser {
   const std::wstring& directory_;
   const par2::RecoveryFiles& files_;
   ByteCounter counter_;
+  // One pool for every set checked in the run, started only when a check needs it.
+  par2::SharedWorkers workers_;
   std::vector<RecoveryNote>& notes_;
 };
 

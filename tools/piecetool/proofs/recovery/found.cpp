@@ -10,6 +10,7 @@
 #include "par2/format/slicing.h"
 #include "pieces/piece_name.h"
 #include "platform/output.h"
+#include "platform/sha256.h"
 #include "proofs/checksums/file.h"
 #include "proofs/recovery/refusals.h"
 
@@ -91,6 +92,17 @@ std::wstring RecoveryNote::text() const { return what + L": " + why; }
 const SetRecovery* DirectoryRecovery::of(const PieceSet& set) const {
   const auto at = index.find({set.outputName(), set.countText});
   return at == index.end() ? nullptr : &sets[at->second];
+}
+
+void DirectoryRecovery::letGoOfFiles() {
+  auto letGo = [](SetRecovery& recovery) {
+    for (par2::FileCheck& file : recovery.check.files)
+      if (file.held) file.held->reset();
+  };
+  for (SetRecovery& recovery : sets) {
+    letGo(recovery);
+    for (SetRecovery& other : recovery.alternatives) letGo(other);
+  }
 }
 
 bool DirectoryRecovery::anyProblem() const {
@@ -294,14 +306,15 @@ class Chooser {
     return files_.names[candidate.set->foundIn.front()];
   }
 
-  // "it and b.par2", "it and another set of a.par2", "it, b.par2, c.par2 and 7 other sets":
+  // "it and b.par2", "it and another set in the same file", "it, b.par2, c.par2 and 7 other sets":
   // the sets that make one claim, said from the one refused, each PAR2 file named once.
   static std::wstring withOthers(const std::wstring& own, const std::vector<std::wstring>& sources, std::size_t claims) {
     std::vector<std::wstring> others;
     for (const std::wstring& source : sources)
       if (source != own && others.size() < kNamedSources) others.push_back(source);
     if (others.empty())
-      return claims == 2 ? L"it and another set of " + own : L"it and " + std::to_wstring(claims - 1) + L" other sets of " + own;
+      return claims == 2 ? std::wstring(L"it and another set in the same file")
+                         : L"it and " + std::to_wstring(claims - 1) + L" other sets in the same file";
     std::wstring text = L"it";
     for (std::size_t i = 0; i < others.size(); ++i)
       text += (i + 1 == others.size() && claims == others.size() + 1 ? L" and " : L", ") + others[i];
@@ -380,10 +393,10 @@ void nameUselessFiles(const par2::RecoveryFiles& files, const std::vector<Candid
     const auto dropped = files.dropped.find(index);
     if (dropped != files.dropped.end()) {
       const std::size_t count = dropped->second.withoutMain + dropped->second.unusable;
-      why = L"its " + std::to_wstring(count) + (count == 1 ? L" recovery set" : L" recovery sets") +
+      why = std::to_wstring(count) + (count == 1 ? L" recovery set of it, which" : L" recovery sets of it, which") +
             L" could not have been used (" + std::to_wstring(dropped->second.withoutMain) + L" with no main packet, " +
-            std::to_wstring(dropped->second.unusable) +
-            L" unusable as they stood), and were let go of to make room for the other PAR2 files";
+            std::to_wstring(dropped->second.unusable) + L" unusable as they stood), " + (count == 1 ? L"was" : L"were") +
+            L" let go of to make room for the other PAR2 files, and the rest have no main packet here";
     } else if (reading.count.packets == 0 && reading.count.damaged == 0) why = L"it holds no packet of a recovery set";
     else if (reading.count.packets == 0)
       why = reading.count.damaged == 1 ? L"its one packet is damaged"
@@ -412,6 +425,24 @@ std::wstring unsupported(const par2::SetCheck& check) {
          std::wstring(read == 1 ? L"file" : L"files") + L" there matches it; nothing is changed";
 }
 
+// The SHA-256 of a file the check read: through the check's own handle where it still
+// holds the file (which shares it for reading only), so that the bytes are the ones checked.
+std::optional<std::string> sha256Of(const std::wstring& directory, const par2::FileCheck& file, ByteCounter counter) {
+  if (!file.held || !*file.held) return hashFile(directory, file.name, counter);
+  const par2::InputFile& input = **file.held;
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, input.size())));
+  Sha256 hash;
+  for (std::uint64_t at = 0; at < input.size();) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, input.size() - at));
+    if (!input.readExactly(at, buffer.data(), length)) return std::nullopt;
+    hash.add(buffer.data(), length);
+    if (counter != nullptr) counter(length);
+    at += length;
+  }
+  return hash.finish();
+}
+
 // A piece that matches its line of the set's checksum file is whole, whatever a recovery
 // set says of it: a set that calls such a piece damaged describes another file. The first
 // such piece, or empty; pieces are read only where the recovery set finds them not whole.
@@ -425,7 +456,7 @@ std::wstring checksumDisproves(const std::wstring& directory, const Candidate& c
     if (!sums) sums = readChecksumFile(directory, checksumFileName(key.stem + key.tail));
     if (!sums->file) return std::wstring();
     if (!sums->file->lists(file.name)) continue;
-    const auto actual = hashFile(directory, file.name, counter);
+    const auto actual = sha256Of(directory, file, counter);
     if (actual && sums->file->matches(file.name, *actual))
       return L"it describes " + file.name + L" otherwise than the file there, which " +
              checksumFileName(key.stem + key.tail) + L" matches";

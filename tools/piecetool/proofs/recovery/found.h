@@ -68,6 +68,8 @@ struct DirectoryRecovery {
   // The recovery data of a set, or null.
   const SetRecovery* of(const PieceSet& set) const;
   bool anyProblem() const;
+  // The pieces the checks still hold, closed: for a caller that only tells what it found.
+  void letGoOfFiles();
   // sets by output and count, so that a directory of many sets is not looked through for each.
   std::map<std::pair<std::wstring, std::wstring>, std::size_t> index;
 };

@@ -411,8 +411,10 @@ void nameUselessFiles(const par2::RecoveryFiles& files, const std::vector<Candid
 
 // A set that would rewrite files there none of whose slices it matches describes other
 // files under their names: whatever it rebuilt would be its own data, not theirs. Why, or
-// empty when the files there bear it out (or it would rewrite nothing).
+// empty when the files there bear it out (or it could rewrite nothing: a set that cannot
+// repair is only said to be so).
 std::wstring unsupported(const par2::SetCheck& check) {
+  if (!check.repairable()) return std::wstring();
   std::size_t read = 0, rewritten = 0;
   for (const par2::FileCheck& file : check.files) {
     if (!file.present || !file.unreadable.empty()) continue;

@@ -10,6 +10,10 @@
 //       --slice-field writes V as the Main packet's slice size (the rest is made with N).
 //       --decoy writes a recovery packet of exponent E with LEN bytes of data before the
 //       genuine ones (--decoy-after: after them).
+//   par2_craft lone-recovery OUT COUNT   COUNT recovery packets of 4-byte slices, each of
+//                                        its own set id, no Main packet
+//   par2_craft tiny-sets OUT COUNT       COUNT whole sets of one 4-byte file each, no recovery
+//                                        slice, the files named s000000.001001x, s000001...
 //   par2_craft false-headers OUT SIZE    a header every 64 bytes, each claiming to the end
 //   par2_craft set-ids OUT COUNT         COUNT valid empty packets, each of its own set id
 //   par2_craft mains OUT COUNT           COUNT valid Main packets, each of its own set id
@@ -265,7 +269,44 @@ Digest counted(std::uint64_t n) {
 int makeShape(const std::string& shape, const std::string& out, std::uint64_t count, std::uint64_t bytes) {
   std::ofstream file(out, std::ios::binary);
   auto put = [&](const Bytes& b) { file.write(b.data(), static_cast<std::streamsize>(b.size())); };
-  if (shape == "false-headers") {
+  if (shape == "lone-recovery") {
+    for (std::uint64_t n = 0; n < count; ++n) {
+      Bytes body;
+      u32(body, 0);
+      u32(body, 0);
+      put(packet(counted(n), kRecv, body));
+    }
+  } else if (shape == "tiny-sets") {
+    for (std::uint64_t n = 0; n < count; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "s%06llu.001001x", static_cast<unsigned long long>(n));
+      Bytes data;
+      u32(data, static_cast<std::uint32_t>(n));
+      const Digest whole = md5(data);
+      Bytes idInput;
+      digest(idInput, whole);
+      u64(idInput, 4);
+      idInput += name;
+      const Digest id = md5(idInput);
+      Bytes main;
+      u64(main, 4);
+      u32(main, 1);
+      digest(main, id);
+      const Digest setId = md5(main);
+      Bytes desc;
+      digest(desc, id);
+      digest(desc, whole);
+      digest(desc, whole);
+      u64(desc, 4);
+      desc += name;
+      pad4(desc);
+      Bytes ifsc;
+      digest(ifsc, id);
+      digest(ifsc, whole);
+      u32(ifsc, crc32(reinterpret_cast<const std::uint8_t*>(data.data()), 4));
+      put(packet(setId, kMain, main) + packet(setId, kDesc, desc) + packet(setId, kIfsc, ifsc));
+    }
+  } else if (shape == "false-headers") {
     // count is the file's size: a header every 64 bytes, each claiming the rest of the file
     // as a recovery packet, none whose MD5 holds.
     for (std::uint64_t at = 0; at + 64 <= count; at += 64) {

@@ -87,25 +87,43 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
     return;
   }
   const ChecksumLookup sums = readChecksumFile(directory, checksumFileName(output));
-  par2::RepairRequest request;
-  request.directory = directory;
-  request.files = &files;
-  request.set = recovery->set;
-  request.check = &recovery->check;
-  request.counter = counter;
-  request.program = L"piecetool";
-  if (sums.file)
-    request.alsoCheck = [&](const std::wstring& name) { return std::make_unique<ChecksumOfRebuilt>(*sums.file, name); };
-  std::vector<std::wstring> rebuilt;
-  std::wstring why;
-  if (!par2::repairSet(request, rebuilt, why)) {
-    out.problems.push_back(output + L": not repaired: " + why +
-                           (rebuilt.empty() ? L"; nothing was changed"
-                                            : L"; rewritten and verified before that: " + rebuiltWords(*recovery, rebuilt)));
-    if (allThere) out.damaged.push_back(output);
-    return;
+  // The chosen recovery set, then the others that cover these pieces and can repair them:
+  // a set whose rebuilt pieces do not check has changed nothing, and the next may serve.
+  std::vector<const SetRecovery*> tries{recovery};
+  for (const SetRecovery& other : recovery->alternatives)
+    if (other.repairable()) tries.push_back(&other);
+  std::vector<std::wstring> failed;  // each set that did not serve: "a.par2: why"
+  for (const SetRecovery* attempt : tries) {
+    par2::RepairRequest request;
+    request.directory = directory;
+    request.files = &files;
+    request.set = attempt->set;
+    request.check = &attempt->check;
+    request.counter = counter;
+    request.program = L"piecetool";
+    if (sums.file)
+      request.alsoCheck = [&](const std::wstring& name) { return std::make_unique<ChecksumOfRebuilt>(*sums.file, name); };
+    std::vector<std::wstring> rebuilt;
+    std::wstring why;
+    if (par2::repairSet(request, rebuilt, why)) {
+      std::wstring before;
+      for (const std::wstring& text : failed) before += L"; " + text;
+      out.notes.push_back(output + L": repaired: " + rebuiltWords(*attempt, rebuilt) +
+                          (failed.empty() ? L"" : L", from " + attempt->files.front() + L" (not repaired before that" + before + L")"));
+      return;
+    }
+    if (!rebuilt.empty() || attempt == tries.back()) {
+      std::wstring before;
+      for (const std::wstring& text : failed) before += text + L"; ";
+      out.problems.push_back(output + L": not repaired: " + before + (failed.empty() ? L"" : attempt->files.front() + L": ") +
+                             why +
+                             (rebuilt.empty() ? L"; nothing was changed"
+                                              : L"; rewritten and verified before that: " + rebuiltWords(*attempt, rebuilt)));
+      if (allThere) out.damaged.push_back(output);
+      return;
+    }
+    failed.push_back(attempt->files.front() + L": " + why);
   }
-  out.notes.push_back(output + L": repaired: " + rebuiltWords(*recovery, rebuilt));
 }
 
 }  // namespace

@@ -39,11 +39,15 @@ struct SetCheck {
   std::vector<FileCheck> files;  // in the Main packet's order
   std::size_t badSlices = 0;     // of the files that could be read
   std::size_t recoverySlices = 0;  // intact recovery slices at hand
+  // Enough recovery slices, nothing blocked, yet the bad slices cannot be rebuilt from
+  // them: why (too many at once, more work than their size warrants, not independent),
+  // as repair would say it (par2/repair_plan.h).
+  std::wstring unrebuildable;
   bool whole() const { return badSlices == 0 && allWhole(); }
   bool allWhole() const;
   // A file that cannot be read, or that cannot be told whole: nothing can be rebuilt now.
   bool blocked() const;
-  bool repairable() const { return !blocked() && badSlices <= recoverySlices; }
+  bool repairable() const { return !blocked() && badSlices <= recoverySlices && unrebuildable.empty(); }
 };
 
 // Reads every file of set in directory, several at once on workers (none started when no

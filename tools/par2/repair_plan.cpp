@@ -2,6 +2,7 @@
 
 #include "par2/field/buffer.h"
 #include "par2/field/gf16.h"
+#include "par2/platform/name_room.h"
 
 namespace par2 {
 
@@ -47,6 +48,12 @@ RepairPlan planRepair(const RecoverySet& set, const SetCheck& check) {
     plan.refusal = std::to_wstring(m) + L" slices would have to be rebuilt, more than the " +
                    std::to_wstring(kMaxRebuiltSlices) + L" rebuilt at once";
     return plan;
+  }
+  // A missing file takes its name at the end: one the file system cannot hold is said now.
+  for (const FileCheck& file : check.files) {
+    if (file.present) continue;
+    plan.refusal = nameWontFit(file.name);
+    if (!plan.refusal.empty()) return plan;
   }
   const double work = solveWork(m, number), allowed = solveAllowance(m, number, set.sliceSize);
   if (work > allowed) {

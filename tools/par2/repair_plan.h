@@ -48,7 +48,8 @@ struct RepairPlan {
   Inverse inverse;  // over candidates, inverse.chosen indexing them
 };
 
-// For a check that nothing blocks: the slices not good, and how to rebuild them.
+// For a check that nothing blocks: the slices not good, and how to rebuild them; or why
+// they cannot be (a missing file's name the file system cannot hold among the reasons).
 RepairPlan planRepair(const RecoverySet& set, const SetCheck& check);
 
 // The field operations of the solve, and what a set of this shape may take of them.

@@ -4,7 +4,7 @@
 # else's bytes, and a packet that does not serve is passed over for the one that does;
 # what check calls repairable is what repair does, with the same why when it is not (too
 # many slices at once, recovery slices not independent, more work than the data's size
-# warrants); a PAR2 file that claims what cannot be held stops nothing and costs no
+# warrants, a name the file system cannot hold); a PAR2 file that claims what cannot be held stops nothing and costs no
 # memory. Hostile files are named to be read before the genuine ones (a.par2).
 #   hostile_repair_test.sh PIECETOOL PAR2_CRAFT PEAK_MEMORY
 set -u
@@ -132,7 +132,13 @@ too_much_work() {  # 2048 slices of 4 bytes, all lost: solving for them is minut
   head -c 8192 /dev/urandom >"$work/g8k"
   craft "$1" set g.par2 --slice 4 --recovery 2048 ../g8k=g.001001x
 }
+long=$(printf '\xc3\xa9%.0s' $(seq 130))  # 130 characters, 260 bytes of UTF-8
+long_name() {  # a missing piece whose name, with its 8 more, Wine cannot make
+  head -c 100 /dev/urandom >"$work/l"
+  craft "$1" set g.par2 --slice 100 --recovery 1 "../l=$(printf '%%C3%%A9%.0s' $(seq 130)).001001x"
+}
 unrepairable_cases=(
+  "a name the file system cannot hold@long_name@$long.001001x cannot be made here: its name is 268 bytes of UTF-8, and under Wine a name holds at most 255"
   "more slices than are rebuilt at once@too_many@8193 slices would have to be rebuilt, more than the 8192 rebuilt at once"
   "recovery slices not independent@dependent@its recovery slices cannot rebuild these slices (no 2 of them are independent)"
   "more work than the data's size warrants@too_much_work@rebuilding its 2048 slices of 4 bytes would take more work than their size warrants (about 25770 million field operations to solve for them, where 9127 million are allowed)"
@@ -149,7 +155,7 @@ for row in "${unrepairable_cases[@]}"; do
   run check "$(win "$dir")"
   check "$label: check calls it not repairable, with why" eval '[ "$status" -eq 1 ] && contains "$out" "; not repairable: $why; "'
   run repair "$(win "$dir")"
-  check "$label: repair refuses with the same why" eval '[ "$status" -eq 1 ] && contains "$err" "piecetool: g.x: cannot be repaired: $why; "'
+  check "$label: repair refuses with the same why" eval '[ "$status" -eq 1 ] && contains "$err" ".x: cannot be repaired: $why; "'
   check "$label: repair changes nothing" same_files "$dir" "$dir.kept"
 done
 # The control: the floor of that work is no bar to a sane set of the finest slices, 32768

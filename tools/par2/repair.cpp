@@ -46,8 +46,10 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
   const std::uint64_t sliceSize = set.sliceSize;
   const std::size_t stride = roundToUnit(sliceSize);
 
-  // The same plan as the check's, and the same refusal.
-  const RepairPlan plan = planRepair(set, check);
+  // The check's own plan (or the same one, worked out again), and the same refusal.
+  const std::shared_ptr<const RepairPlan> planned =
+      check.plan ? check.plan : std::make_shared<const RepairPlan>(planRepair(set, check));
+  const RepairPlan& plan = *planned;
   if (!plan.refusal.empty()) {
     why = plan.refusal;
     return false;

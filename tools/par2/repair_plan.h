@@ -6,7 +6,8 @@
 // Solving for m slices costs about m * m * (2m + slices of the set) field operations,
 // which for small slices dwarfs the rebuild itself (8192 slices of 4 bytes: minutes, for
 // 32 KiB): a set may take at most four times the work of its rebuild, plus a floor that
-// any sane set passes (32768 slices of 4 bytes with 500 of them to rebuild: 1.5 s or so).
+// any sane set passes (32768 slices of 4 bytes with 500 of them to rebuild; under a
+// second).
 // So what recovery data from anywhere costs stays in proportion to the data it mends.
 #include <cstddef>
 #include <cstdint>

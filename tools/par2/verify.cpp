@@ -239,8 +239,11 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const s
     if (file.unreadable.empty()) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();
   // What repair would find, found now: the same solve, bounded alike.
-  if (!result.blocked() && result.badSlices > 0 && result.badSlices <= result.recoverySlices)
-    result.unrebuildable = planRepair(set, result).refusal;
+  if (!result.blocked() && result.badSlices > 0 && result.badSlices <= result.recoverySlices) {
+    auto plan = std::make_shared<RepairPlan>(planRepair(set, result));
+    result.unrebuildable = plan->refusal;
+    if (plan->refusal.empty()) result.plan = std::move(plan);
+  }
   // Nothing to repair: nothing is kept open.
   if (result.whole())
     for (FileCheck& file : result.files) file.held.reset();

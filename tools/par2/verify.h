@@ -15,6 +15,8 @@
 
 namespace par2 {
 
+struct RepairPlan;  // par2/repair_plan.h
+
 struct FileCheck {
   std::wstring name;        // as the directory names it
   bool present = false;     // the directory lists it
@@ -43,6 +45,9 @@ struct SetCheck {
   // them: why (too many at once, more work than their size warrants, not independent),
   // as repair would say it (par2/repair_plan.h).
   std::wstring unrebuildable;
+  // Otherwise, where slices are bad, how they are rebuilt: the solve made once, for check
+  // and repair alike.
+  std::shared_ptr<const RepairPlan> plan;
   bool whole() const { return badSlices == 0 && allWhole(); }
   bool allWhole() const;
   // A file that cannot be read, or that cannot be told whole: nothing can be rebuilt now.

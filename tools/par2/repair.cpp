@@ -22,12 +22,8 @@ namespace par2 {
 namespace {
 
 constexpr std::uint64_t kOutputBudget = std::uint64_t{96} << 20;
-
-struct SliceAt {
-  std::size_t position;  // the file, in the Main packet's order
-  std::size_t slice;     // within it
-  std::uint32_t number;  // within the set
-};
+// Choices of disputed recovery packets tried, at most: each is a whole rebuild.
+constexpr std::size_t kMostAttempts = 16;
 
 // One piece being rewritten: its temporary, how far it is, and the hashes of what went in.
 struct Rewrite {
@@ -37,7 +33,10 @@ struct Rewrite {
   std::optional<piecefile::fs::TempOutput> output;
   Md5 md5;
   std::unique_ptr<PieceCheck> also;
+  const std::vector<SliceChecksum>* checksums = nullptr;  // each slice's, where the set has them
 };
+
+enum class Outcome { Done, Mismatch, Failed };
 
 }  // namespace
 
@@ -47,38 +46,19 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
   const std::uint64_t sliceSize = set.sliceSize;
   const std::size_t stride = roundToUnit(sliceSize);
 
-  std::vector<SliceAt> intact, missing;
-  std::uint32_t number = 0;
-  for (std::size_t position = 0; position < set.order.size(); ++position) {
-    const FileCheck& file = check.files[position];
-    for (std::size_t s = 0; s < file.slices; ++s, ++number)
-      (file.isGood(s) ? intact : missing).push_back({position, s, number});
-  }
-  const std::size_t m = missing.size();
-  if (m > set.slices.size()) {
-    why = std::to_wstring(m) + L" slices are missing or damaged, and the recovery data holds " +
-          std::to_wstring(set.slices.size());
+  // The check's own plan (or the same one, worked out again), and the same refusal.
+  const std::shared_ptr<const RepairPlan> planned =
+      check.plan ? check.plan : std::make_shared<const RepairPlan>(planRepair(set, check));
+  const RepairPlan& plan = *planned;
+  if (!plan.refusal.empty()) {
+    why = plan.refusal;
     return false;
   }
-  if (m > kMaxRebuiltSlices) {
-    why = std::to_wstring(m) + L" slices would have to be rebuilt, more than the " +
-          std::to_wstring(kMaxRebuiltSlices) + L" " + request.program + L" rebuilds at once";
-    return false;
-  }
-
+  const std::vector<SliceAt>& intact = plan.intact;
+  const std::size_t m = plan.missing.size();
+  const std::uint32_t number = static_cast<std::uint32_t>(intact.size() + m);
   const Kernel& kernel = bestKernel();
-  std::vector<const RecoverySlice*> candidates;
-  for (const auto& [exponent, slice] : set.slices) candidates.push_back(&slice);
-  Inverse inverse;
-  if (m > 0 && !invertChoosing(
-                   m, candidates.size(),
-                   [&](std::size_t c, std::size_t k) {
-                     return recoveryCoefficient(inputConstantLog(missing[k].number), candidates[c]->exponent);
-                   },
-                   kernel, inverse)) {
-    why = L"its recovery slices cannot rebuild these slices (no " + std::to_wstring(m) + L" of them are independent)";
-    return false;
-  }
+  const Inverse& inverse = plan.inverse;
 
   // Every file that is used stays open, with read sharing only, until the end: the one the
   // check read, where it is still held.
@@ -98,134 +78,202 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
       return false;
     }
   }
+  // The recovery packets of each slot: where an exponent's packets differ, every one of
+  // them may be tried, so each file that holds one is opened.
   std::vector<std::optional<InputFile>> par2(request.files->names.size());
+  std::vector<std::size_t> disputed;  // slots whose exponent's packets differ
   for (std::size_t slot = 0; slot < inverse.chosen.size(); ++slot) {
-    const std::size_t index = candidates[inverse.chosen[slot]]->file;
-    if (par2[index]) continue;
-    std::wstring problem;
-    par2[index] = InputFile::open(piecefile_tools::pathIn(request.directory, request.files->names[index]), problem);
-    if (!par2[index]) {
-      why = request.files->names[index] + L" cannot be read: " + problem;
-      return false;
-    }
-  }
-
-  // The temporaries first: a directory that takes no new file is said before the work.
-  const piecefile::fs::Directory where = piecefile_tools::resolvedDirectory(request.directory);
-  std::deque<Rewrite> rewrites;  // a deque: a Rewrite holds hashes that do not move
-  for (std::size_t position = 0; position < set.order.size(); ++position)
-    if (!check.files[position].whole) rewrites.emplace_back(position);
-  for (Rewrite& rewrite : rewrites) {
-    SetLastError(ERROR_SUCCESS);
-    auto made = piecefile::fs::TempOutput::create(where);
-    if (!made) {
-      if (made.status().is(piecefile::FailureKind::OutOfMemory)) throw std::bad_alloc();
-      why = L"no file can be made beside the pieces: " + piecefile_tools::lastErrorWords();
-      return false;
-    }
-    rewrite.output.emplace(std::move(*made));
-    if (request.alsoCheck) rewrite.also = request.alsoCheck(check.files[rewrite.position].name);
-  }
-
-  Buffer slice(stride);
-  std::size_t nextMissing = 0;  // the first missing slice not yet written
-  // Writes every piece as far as the rebuilt slices at hand (missing first .. end - 1) go.
-  auto writeThrough = [&](std::size_t end, Pass* pass, std::size_t first) -> bool {
-    for (Rewrite& rewrite : rewrites) {
-      const FileCheck& file = check.files[rewrite.position];
-      const FileEntry& entry = *set.file(rewrite.position);
-      for (; rewrite.next < file.slices; ++rewrite.next) {
-        const std::uint64_t offset = rewrite.next * sliceSize;
-        const std::size_t length = static_cast<std::size_t>(std::min(sliceSize, entry.length - offset));
-        const std::uint8_t* data = slice.data();
-        if (file.isGood(rewrite.next)) {
-          if (!pieces[rewrite.position]->readExactly(offset, slice.data(), length)) {
-            why = file.name + L" changed while it was repaired";
-            return false;
-          }
-        } else {
-          if (nextMissing >= end) return true;  // rebuilt in a later pass
-          data = pass->output(nextMissing - first);
-          ++nextMissing;
-        }
-        rewrite.md5.add(data, length);
-        if (rewrite.also) rewrite.also->add(data, length);
-        SetLastError(ERROR_SUCCESS);
-        if (!rewrite.output->write(data, length)) {
-          why = file.name + L" cannot be rewritten: " + piecefile_tools::lastErrorWords();
-          return false;
-        }
+    const Candidate& candidate = plan.candidates[inverse.chosen[slot]];
+    if (candidate.disputed()) disputed.push_back(slot);
+    for (const RecoverySlice* version : candidate.versions) {
+      const std::size_t index = version->file;
+      if (par2[index]) continue;
+      std::wstring problem;
+      par2[index] = InputFile::open(piecefile_tools::pathIn(request.directory, request.files->names[index]), problem);
+      if (!par2[index]) {
+        why = request.files->names[index] + L" cannot be read: " + problem;
+        return false;
       }
     }
-    return true;
+  }
+  std::vector<std::size_t> version(m, 0);  // for each slot, which of its packets is used
+  // The next choice of disputed packets, the first slot's changing fastest; false when
+  // every choice has been tried.
+  auto nextChoice = [&] {
+    for (std::size_t slot : disputed) {
+      if (++version[slot] < plan.candidates[inverse.chosen[slot]].versions.size()) return true;
+      version[slot] = 0;
+    }
+    return false;
+  };
+  auto recoveryOf = [&](std::size_t slot) -> const RecoverySlice& {
+    return *plan.candidates[inverse.chosen[slot]].versions[version[slot]];
   };
 
-  Workers workers(defaultThreads());
+  // D[k][i] = sum over slots j of inverse[k][j] * c_i^(e_j): what intact slice i gives
+  // missing slice k, once the recovery slices' sums are undone. The same whichever packet
+  // of an exponent is used.
   const std::size_t perPass = static_cast<std::size_t>(std::max<std::uint64_t>(1, kOutputBudget / stride));
-  const std::size_t inputs = intact.size() + m;
-  for (std::size_t first = 0; first < m; first += perPass) {
-    const std::size_t group = std::min(perPass, m - first);
-    // D[k][i] = sum over slots j of inverse[k][j] * c_i^(e_j): what intact slice i gives
-    // missing slice k, once the recovery slices' sums are undone.
+  auto sharesOf = [&](std::size_t first, std::size_t group) {
     Rows shares(group, number);
     Rows powers(1, number);
     for (std::size_t slot = 0; slot < m; ++slot) {
-      const std::uint32_t exponent = candidates[inverse.chosen[slot]]->exponent;
+      const std::uint32_t exponent = plan.candidates[inverse.chosen[slot]].exponent;
       for (const SliceAt& at : intact) powers.set(0, at.number, recoveryCoefficient(inputConstantLog(at.number), exponent));
       for (std::size_t k = 0; k < group; ++k) {
         const std::uint16_t factor = inverse.rows.get(first + k, slot);
         if (factor != 0) kernel.mulAdd(shares.row(k), powers.row(0), powers.stride(), multiplierFor(factor));
       }
     }
-    Pass pass(kernel, workers, stride, group, batchInputsFor(stride, group));
-    // Intact slices that follow each other in a piece with one read.
-    auto read = [&](Batch& batch, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end;) {
-        const std::size_t input = batch.first + i;
-        std::size_t n = 1;
-        bool whole = false;
-        if (input < intact.size()) {
-          const SliceAt& at = intact[input];
-          while (i + n < end && input + n < intact.size() && intact[input + n].position == at.position &&
-                 intact[input + n].slice == at.slice + n)
-            ++n;
-          const FileEntry& entry = *set.file(at.position);
-          const std::uint64_t offset = at.slice * sliceSize;
-          const std::uint64_t lastOffset = (at.slice + n - 1) * sliceSize;
-          const std::size_t lastLength = static_cast<std::size_t>(std::min(sliceSize, entry.length - lastOffset));
-          whole = readSlices(*pieces[at.position], offset, static_cast<std::size_t>(sliceSize), n, lastLength,
-                             batch.input(i), stride);
-          if (request.counter != nullptr) request.counter(lastOffset + lastLength - offset);
-        } else {
-          const RecoverySlice& recovery = *candidates[inverse.chosen[input - intact.size()]];
-          whole = readSlices(*par2[recovery.file], recovery.offset, static_cast<std::size_t>(sliceSize), 1,
-                             static_cast<std::size_t>(sliceSize), batch.input(i), stride);
-          if (request.counter != nullptr) request.counter(sliceSize);
-        }
-        if (!whole) throw piecefile_tools::Failure("a file ended while it was read for the repair");
-        i += n;
-      }
-    };
-    auto coefficient = [&](std::size_t input, std::size_t k) {
-      return input < intact.size() ? shares.get(k, intact[input].number)
-                                   : inverse.rows.get(first + k, input - intact.size());
-    };
-    pass.run(inputs, read, [](Batch&, Looks&) {}, coefficient);
-    pass.finish();
-    if (!writeThrough(first + group, &pass, first)) return false;
-  }
-  if (m == 0 && !writeThrough(0, nullptr, 0)) return false;
+    return shares;
+  };
 
-  for (Rewrite& rewrite : rewrites) {
-    const FileEntry& entry = *set.file(rewrite.position);
-    const std::wstring& name = check.files[rewrite.position].name;
-    if (rewrite.md5.finish() != entry.md5) {
-      why = name + L" rebuilt does not match the recovery data's MD5";
-      return false;
+  const piecefile::fs::Directory where = piecefile_tools::resolvedDirectory(request.directory);
+  std::deque<Rewrite> rewrites;  // a deque: a Rewrite holds hashes that do not move
+  std::unique_ptr<Workers> workers;
+  std::wstring mismatch;  // why the last rebuild did not check
+
+  // One rebuild with the packets version chooses, each piece into a temporary of its own
+  // and checked: Mismatch when a rebuilt slice or piece fails its checksums (the
+  // temporaries then go), Failed for anything else (with why).
+  auto rebuildOnce = [&]() -> Outcome {
+    rewrites.clear();
+    // The temporaries first: a directory that takes no new file is said before the work.
+    for (std::size_t position = 0; position < set.order.size(); ++position)
+      if (!check.files[position].whole) rewrites.emplace_back(position);
+    for (Rewrite& rewrite : rewrites) {
+      SetLastError(ERROR_SUCCESS);
+      auto made = piecefile::fs::TempOutput::create(where);
+      if (!made) {
+        if (made.status().is(piecefile::FailureKind::OutOfMemory)) throw std::bad_alloc();
+        why = L"no file can be made beside the pieces: " + piecefile_tools::lastErrorWords();
+        return Outcome::Failed;
+      }
+      rewrite.output.emplace(std::move(*made));
+      if (request.alsoCheck) rewrite.also = request.alsoCheck(check.files[rewrite.position].name);
+      // A rebuilt slice is held to its own checksum too, where the set gives one (a file
+      // given two lists is never rebuilt): a wrong packet shows at its first slice.
+      const auto sums = set.checksums.find(set.order[rewrite.position]);
+      if (sums != set.checksums.end() && sums->second.size() == check.files[rewrite.position].slices)
+        rewrite.checksums = &sums->second;
     }
-    const std::wstring refused = rewrite.also ? rewrite.also->refusal() : std::wstring();
-    if (!refused.empty()) {
-      why = name + L" rebuilt " + refused;
+
+    Buffer slice(stride);
+    std::size_t nextMissing = 0;  // the first missing slice not yet written
+    // Writes every piece as far as the rebuilt slices at hand (missing first .. end - 1) go.
+    auto writeThrough = [&](std::size_t end, Pass* pass, std::size_t first) -> Outcome {
+      for (Rewrite& rewrite : rewrites) {
+        const FileCheck& file = check.files[rewrite.position];
+        const FileEntry& entry = *set.file(rewrite.position);
+        for (; rewrite.next < file.slices; ++rewrite.next) {
+          const std::uint64_t offset = rewrite.next * sliceSize;
+          const std::size_t length = static_cast<std::size_t>(std::min(sliceSize, entry.length - offset));
+          const std::uint8_t* data = slice.data();
+          if (file.isGood(rewrite.next)) {
+            if (!pieces[rewrite.position]->readExactly(offset, slice.data(), length)) {
+              why = file.name + L" changed while it was repaired";
+              return Outcome::Failed;
+            }
+          } else {
+            if (nextMissing >= end) return Outcome::Done;  // rebuilt in a later pass
+            data = pass->output(nextMissing - first);
+            ++nextMissing;
+            if (rewrite.checksums != nullptr &&
+                md5Of(data, static_cast<std::size_t>(sliceSize)) != (*rewrite.checksums)[rewrite.next].md5) {
+              mismatch = file.name + L" rebuilt does not match the recovery data's slice checksums";
+              return Outcome::Mismatch;
+            }
+          }
+          rewrite.md5.add(data, length);
+          if (rewrite.also) rewrite.also->add(data, length);
+          SetLastError(ERROR_SUCCESS);
+          if (!rewrite.output->write(data, length)) {
+            why = file.name + L" cannot be rewritten: " + piecefile_tools::lastErrorWords();
+            return Outcome::Failed;
+          }
+        }
+      }
+      return Outcome::Done;
+    };
+
+    const std::size_t inputs = intact.size() + m;
+    for (std::size_t first = 0; first < m; first += perPass) {
+      const std::size_t group = std::min(perPass, m - first);
+      const Rows shares = sharesOf(first, group);
+      if (!workers) workers = std::make_unique<Workers>(defaultThreads());
+      Pass pass(kernel, *workers, stride, group, batchInputsFor(stride, group));
+      // Intact slices that follow each other in a piece with one read.
+      auto read = [&](Batch& batch, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end;) {
+          const std::size_t input = batch.first + i;
+          std::size_t n = 1;
+          bool whole = false;
+          if (input < intact.size()) {
+            const SliceAt& at = intact[input];
+            while (i + n < end && input + n < intact.size() && intact[input + n].position == at.position &&
+                   intact[input + n].slice == at.slice + n)
+              ++n;
+            const FileEntry& entry = *set.file(at.position);
+            const std::uint64_t offset = at.slice * sliceSize;
+            const std::uint64_t lastOffset = (at.slice + n - 1) * sliceSize;
+            const std::size_t lastLength = static_cast<std::size_t>(std::min(sliceSize, entry.length - lastOffset));
+            whole = readSlices(*pieces[at.position], offset, static_cast<std::size_t>(sliceSize), n, lastLength,
+                               batch.input(i), stride);
+            if (request.counter != nullptr) request.counter(lastOffset + lastLength - offset);
+          } else {
+            const RecoverySlice& recovery = recoveryOf(input - intact.size());
+            whole = readSlices(*par2[recovery.file], recovery.offset, static_cast<std::size_t>(sliceSize), 1,
+                               static_cast<std::size_t>(sliceSize), batch.input(i), stride);
+            if (request.counter != nullptr) request.counter(sliceSize);
+          }
+          if (!whole) throw piecefile_tools::Failure("a file ended while it was read for the repair");
+          i += n;
+        }
+      };
+      auto coefficient = [&](std::size_t input, std::size_t k) {
+        return input < intact.size() ? shares.get(k, intact[input].number)
+                                     : inverse.rows.get(first + k, input - intact.size());
+      };
+      pass.run(inputs, read, [](Batch&, Looks&) {}, coefficient);
+      pass.finish();
+      const Outcome written = writeThrough(first + group, &pass, first);
+      if (written != Outcome::Done) return written;
+    }
+    if (m == 0) {
+      const Outcome written = writeThrough(0, nullptr, 0);
+      if (written != Outcome::Done) return written;
+    }
+
+    for (Rewrite& rewrite : rewrites) {
+      const FileEntry& entry = *set.file(rewrite.position);
+      const std::wstring& name = check.files[rewrite.position].name;
+      if (rewrite.md5.finish() != entry.md5) {
+        mismatch = name + L" rebuilt does not match the recovery data's MD5";
+        return Outcome::Mismatch;
+      }
+      const std::wstring refused = rewrite.also ? rewrite.also->refusal() : std::wstring();
+      if (!refused.empty()) {
+        mismatch = name + L" rebuilt " + refused;
+        return Outcome::Mismatch;
+      }
+    }
+    return Outcome::Done;
+  };
+
+  // Packets added under the set's id may rebuild a piece as someone else's bytes: nothing
+  // takes a name unless its checksums hold, and where packets of an exponent differ, each
+  // choice of them is tried until one does.
+  std::size_t attempts = 0;
+  for (;;) {
+    const Outcome outcome = rebuildOnce();
+    ++attempts;
+    if (outcome == Outcome::Done) break;
+    if (outcome == Outcome::Failed) return false;
+    if (attempts >= kMostAttempts || !nextChoice()) {
+      why = mismatch;
+      if (!disputed.empty())
+        why += L" with any of the " + std::to_wstring(attempts) + L" choices tried among its recovery packets that differ";
+      rewrites.clear();
       return false;
     }
   }

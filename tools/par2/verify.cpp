@@ -12,6 +12,7 @@
 #include "par2/hashes/md5_streams.h"
 #include "par2/platform/input_file.h"
 #include "par2/platform/md5.h"
+#include "par2/repair_plan.h"
 #include "par2/work/workers.h"
 
 namespace par2 {
@@ -237,6 +238,12 @@ SetCheck checkSet(const std::wstring& directory, const RecoverySet& set, const s
   for (const FileCheck& file : result.files)
     if (file.unreadable.empty()) result.badSlices += file.bad();
   result.recoverySlices = set.slices.size();
+  // What repair would find, found now: the same solve, bounded alike.
+  if (!result.blocked() && result.badSlices > 0 && result.badSlices <= result.recoverySlices) {
+    auto plan = std::make_shared<RepairPlan>(planRepair(set, result));
+    result.unrebuildable = plan->refusal;
+    if (plan->refusal.empty()) result.plan = std::move(plan);
+  }
   // Nothing to repair: nothing is kept open.
   if (result.whole())
     for (FileCheck& file : result.files) file.held.reset();

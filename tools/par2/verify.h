@@ -15,6 +15,8 @@
 
 namespace par2 {
 
+struct RepairPlan;  // par2/repair_plan.h
+
 struct FileCheck {
   std::wstring name;        // as the directory names it
   bool present = false;     // the directory lists it
@@ -39,11 +41,18 @@ struct SetCheck {
   std::vector<FileCheck> files;  // in the Main packet's order
   std::size_t badSlices = 0;     // of the files that could be read
   std::size_t recoverySlices = 0;  // intact recovery slices at hand
+  // Enough recovery slices, nothing blocked, yet the bad slices cannot be rebuilt from
+  // them: why (too many at once, more work than their size warrants, not independent),
+  // as repair would say it (par2/repair_plan.h).
+  std::wstring unrebuildable;
+  // Otherwise, where slices are bad, how they are rebuilt: the solve made once, for check
+  // and repair alike.
+  std::shared_ptr<const RepairPlan> plan;
   bool whole() const { return badSlices == 0 && allWhole(); }
   bool allWhole() const;
   // A file that cannot be read, or that cannot be told whole: nothing can be rebuilt now.
   bool blocked() const;
-  bool repairable() const { return !blocked() && badSlices <= recoverySlices; }
+  bool repairable() const { return !blocked() && badSlices <= recoverySlices && unrebuildable.empty(); }
 };
 
 // Reads every file of set in directory, several at once on workers (none started when no

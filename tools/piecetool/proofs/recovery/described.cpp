@@ -74,7 +74,9 @@ std::wstring describeRecovery(const SetRecovery& recovery, const par2::RecoveryF
                              : recovery.check.badSlices <= recovery.check.recoverySlices && !blocked.empty()
                                  ? L"not repairable now: "
                                  : L"not repairable: ";
-    text += verdict + badPieces(recovery) + L" (any " + std::to_wstring(recovery.wholePieces()) + L" whole " +
+    if (!recovery.check.unrebuildable.empty()) text += verdict + recovery.check.unrebuildable + L"; ";
+    else text += verdict;
+    text += badPieces(recovery) + L" (any " + std::to_wstring(recovery.wholePieces()) + L" whole " +
             (recovery.wholePieces() == 1 ? L"piece)" : L"pieces)");
   }
   const std::size_t damaged = damagedPackets(recovery, files);

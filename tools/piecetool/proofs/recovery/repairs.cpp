@@ -78,11 +78,13 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
     return;
   }
   if (!recovery->repairable()) {
+    // What stops it even with enough recovery slices, as check says it.
+    const std::wstring why = recovery->check.unrebuildable.empty() ? L"" : recovery->check.unrebuildable + L"; ";
     if (forAssemble && !allThere) {
-      out.problems.push_back(output + L": left alone, and not repaired: " + badPieces(*recovery));
+      out.problems.push_back(output + L": left alone, and not repaired: " + why + badPieces(*recovery));
       return;
     }
-    out.problems.push_back(output + L": cannot be repaired: " + badPieces(*recovery) + L"; nothing was changed");
+    out.problems.push_back(output + L": cannot be repaired: " + why + badPieces(*recovery) + L"; nothing was changed");
     if (allThere) out.damaged.push_back(output);
     return;
   }

@@ -33,10 +33,4 @@ Digest Md5::finish() {
   return digest;
 }
 
-Digest md5Of(const void* data, std::size_t length) {
-  Md5 hash;
-  hash.add(data, length);
-  return hash.finish();
-}
-
 }  // namespace par2

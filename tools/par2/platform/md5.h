@@ -28,6 +28,11 @@ class Md5 final : public Hasher {
   std::unique_ptr<Platform> platform_;
 };
 
-Digest md5Of(const void* data, std::size_t length);
+// One buffer's digest, whichever platform gives the hash.
+inline Digest md5Of(const void* data, std::size_t length) {
+  Md5 hash;
+  hash.add(data, length);
+  return hash.finish();
+}
 
 }  // namespace par2

@@ -130,7 +130,8 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
 
   const piecefile::fs::Directory where = piecefile_tools::resolvedDirectory(request.directory);
   std::deque<Rewrite> rewrites;  // a deque: a Rewrite holds hashes that do not move
-  std::unique_ptr<Workers> workers;
+  SharedWorkers ownWorkers;
+  SharedWorkers& workers = request.workers != nullptr ? *request.workers : ownWorkers;
   std::wstring mismatch;  // why the last rebuild did not check
 
   // One rebuild with the packets version chooses, each piece into a temporary of its own
@@ -200,8 +201,7 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
     for (std::size_t first = 0; first < m; first += perPass) {
       const std::size_t group = std::min(perPass, m - first);
       const Rows shares = sharesOf(first, group);
-      if (!workers) workers = std::make_unique<Workers>(defaultThreads());
-      Pass pass(kernel, *workers, stride, group, batchInputsFor(stride, group));
+      Pass pass(kernel, workers.get(), stride, group, batchInputsFor(stride, group));
       // Intact slices that follow each other in a piece with one read.
       auto read = [&](Batch& batch, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end;) {

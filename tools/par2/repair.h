@@ -40,6 +40,9 @@ struct RepairRequest {
   bool durable = true;
   std::wstring program = L"this program";  // who rebuilds, in what it says: "piecetool"
   piecefile_tools::ByteCounter counter = nullptr;
+  // The threads to work on, shared by every repair of a run; without them, threads of the
+  // repair's own are started when its work first needs them.
+  SharedWorkers* workers = nullptr;
 };
 
 // True once every piece that was not whole is rewritten, with their names in rebuilt;

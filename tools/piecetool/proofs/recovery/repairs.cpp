@@ -49,7 +49,7 @@ std::wstring rebuiltWords(const SetRecovery& recovery, const std::vector<std::ws
   return text;
 }
 
-void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetRecovery* recovery,
+void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetRecovery* recovery, par2::SharedWorkers& workers,
                const par2::RecoveryFiles& files, bool forAssemble, ByteCounter counter, Repairs& out) {
   const std::wstring output = pieces.outputName();
   if (recovery == nullptr) {
@@ -102,6 +102,7 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
     request.set = attempt->set;
     request.check = &attempt->check;
     request.counter = counter;
+    request.workers = &workers;
     request.program = L"piecetool";
     if (sums.file)
       request.alsoCheck = [&](const std::wstring& name) { return std::make_unique<ChecksumOfRebuilt>(*sums.file, name); };
@@ -141,9 +142,12 @@ Repairs repairDirectory(const std::wstring& directory, bool forAssemble, ByteCou
   const DirectoryRecovery recovery = findRecovery(directory, entries, sets, counter);
   for (const RecoveryNote& note : recovery.notes)
     if (note.problem) out.problems.push_back(note.name() + L": " + note.text());
+  // One pool for every set's repair: a directory of thousands of small sets starts no
+  // threads for each.
+  par2::SharedWorkers workers;
   for (const PieceSet& pieces : sets.sets) {
     try {
-      repairOne(directory, pieces, recovery.of(pieces), recovery.files, forAssemble, counter, out);
+      repairOne(directory, pieces, recovery.of(pieces), workers, recovery.files, forAssemble, counter, out);
     } catch (const std::exception& failure) {
       out.problems.push_back(pieces.outputName() + L": not repaired: " + piecefile_tools::exceptionWords(failure) +
                              L"; what was not finished is left as it was");

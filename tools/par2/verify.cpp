@@ -124,6 +124,7 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
     ++opened;
     reading.check->good.assign(reading.check->slices, false);
     reading.crcMatches.assign(reading.check->slices, false);
+    reading.check->size = reading.file->size();
     reading.sameLength = reading.file->size() == reading.entry->length;
     if (reading.checksums != nullptr && reading.checksums->size() != reading.check->slices) reading.checksums = nullptr;
     // No further than the file goes: a length the set claims is no reason to read on.

@@ -20,6 +20,7 @@ struct RepairPlan;  // par2/repair_plan.h
 struct FileCheck {
   std::wstring name;        // as the directory names it
   bool present = false;     // the directory lists it
+  std::uint64_t size = 0;   // of the file there, once it is opened
   std::wstring unreadable;  // present, but it cannot be read: why
   bool whole = false;       // its length and MD5 match
   // Not whole (present or missing), and the set's packets give it two MD5s or two lists of

@@ -167,4 +167,61 @@ for row in "${budget_cases[@]}"; do
   check "$label: the lost piece is rebuilt" eval 'contains "$err" "f.bin: repaired: 002 (it was missing)" && pieces_are_original "$dir"'
 done
 
+# 6. One file read first that agrees with the genuine set on the bytes it adds: under the
+# genuine set's id, a second description of piece 002 with other data's MD5 (and a
+# recovery packet worked out for it), beside a set of its own that describes 001 and 003
+# as they are and 002 as that other data, with a recovery slice to rebuild it. No
+# checksum file. With 002 lost, the two sets describe 002 two ways (the genuine one both
+# ways) and nothing tells which is right: nothing is rebuilt, joined or deleted. With
+# every piece there, the genuine set finds them whole (002 matches one of its MD5s) and
+# the original is joined.
+head -c "$(stat -c %s "$work/genuine/f.003002bin")" /dev/urandom >"$work/evil"
+agreeing() {  # agreeing DIR: a.par2 of both kinds of packets, the genuine set beside it
+  genuine "$1"
+  craft "$1" forge added.par2 f.bin.par2 f.003002bin=../evil --description f.003001bin=f.003001bin f.003003bin=f.003003bin
+  craft "$1" set own.par2 --slice 1024 --recovery 1 f.003001bin=f.003001bin ../evil=f.003002bin f.003003bin=f.003003bin
+  cat "$1/added.par2" "$1/own.par2" >"$1/a.par2" && rm "$1/added.par2" "$1/own.par2"
+}
+dir=$work/agreeing
+agreeing "$dir"
+check "agreeing: a.par2 is made" [ -s "$dir/a.par2" ]
+rm "$dir/f.003002bin"
+cp -r "$dir" "$dir.kept"
+run check "$(win "$dir")"
+check "agreeing, 002 lost: check calls nothing repairable" eval '[ "$status" -eq 1 ] && ! contains "$out" "repairable: " && contains "$out" "describe f.003002bin two ways"'
+run repair "$(win "$dir")"
+check "agreeing, 002 lost: repair rebuilds nothing" eval '[ "$status" -eq 1 ] && ! contains "$err" "f.bin: repaired:" && same_files "$dir" "$dir.kept"'
+run assemble "$(win "$dir")" "$(win "$dir/out")" --delete
+check "agreeing, 002 lost: assemble --delete joins and deletes nothing" eval '[ "$status" -eq 1 ] && same_files "$dir" "$dir.kept"'
+dir=$work/agreeing_whole
+agreeing "$dir"
+run assemble "$(win "$dir")" "$(win "$dir/out")" --delete
+check "agreeing, every piece there: the original is joined, a.par2's own set named" eval 'cmp -s "$dir/out/f.bin" "$work/src/f.bin" && contains "$err" "a.par2: not used: it describes f.003002bin otherwise than the file there"'
+
+# 7. The same set of its own alone beside the intact pieces (no genuine recovery data, no
+# checksum file): 001 and 003 bear it out, but not one slice of 002 matches it, so what it
+# holds for 002 may be another file's: 002 is never rewritten. The controls: with the
+# genuine recovery data, a 002 of other bytes is kept too, and an empty 002 (no byte to
+# lose) is rebuilt.
+dir=$work/stranger_piece
+pieces "$dir"
+craft "$dir" set a.par2 --slice 1024 --recovery 1 f.003001bin=f.003001bin ../evil=f.003002bin f.003003bin=f.003003bin
+cp -r "$dir" "$dir.kept"
+run check "$(win "$dir")"
+check "stranger's 002: check says 002 stands in the way" eval '[ "$status" -eq 1 ] && contains "$out" "002: not one of its slices matches its recovery data, which may be another file'"'"'s under its name: its bytes are kept" && ! contains "$out" "; repairable: "'
+run repair "$(win "$dir")"
+check "stranger's 002: repair rewrites nothing" eval '[ "$status" -eq 1 ] && ! contains "$err" "f.bin: repaired:" && same_files "$dir" "$dir.kept"'
+run assemble "$(win "$dir")" "$(win "$dir/out")" --delete
+check "stranger's 002: assemble --delete never joins the stranger's bytes" eval '! cmp -s "$dir/out/f.bin" <(cat "$dir.kept/f.003001bin" "$work/evil" "$dir.kept/f.003003bin") && cmp -s "$dir/f.003002bin" "$dir.kept/f.003002bin"'
+dir=$work/other_bytes
+genuine "$dir"
+cp "$work/other2" "$dir/f.003002bin"
+run repair "$(win "$dir")"
+check "genuine data, 002 of other bytes: kept and said so" eval '[ "$status" -eq 1 ] && contains "$err" "002: not one of its slices matches" && cmp -s "$dir/f.003002bin" "$work/other2"'
+dir=$work/empty_piece
+genuine "$dir"
+: >"$dir/f.003002bin"
+run repair "$(win "$dir")"
+check "genuine data, 002 empty: rebuilt" eval '[ "$status" -eq 0 ] && contains "$err" "f.bin: repaired: 002 (it was damaged)" && pieces_are_original "$dir"'
+
 finish_checks

@@ -44,6 +44,12 @@ std::vector<std::wstring> blocks(const SetRecovery& recovery) {
   std::vector<std::wstring> found = recovery.unreadablePieces();
   for (int index : recovery.ambiguousPieces())
     found.push_back(threeDigits(index) + L": its recovery data gives it two MD5s or slice checksums, and it matches none");
+  // Said only where it is what stands in the way: a set that could not repair them anyway
+  // is said to be so, as before.
+  const bool enough = recovery.check.badSlices <= recovery.check.recoverySlices && recovery.check.unrebuildable.empty();
+  for (int index : enough ? recovery.unrecognisedPieces() : std::vector<int>())
+    found.push_back(threeDigits(index) + L": not one of its slices matches its recovery data, which may be another "
+                                         L"file's under its name: its bytes are kept (move it aside to have it rebuilt)");
   for (const std::wstring& other : recovery.inTheWay())
     found.push_back(other + L", and its recovery data needs it whole");
   return found;

@@ -52,6 +52,18 @@ std::vector<int> SetRecovery::ambiguousPieces() const {
   return indices;
 }
 
+std::vector<int> SetRecovery::unrecognisedPieces() const {
+  std::vector<int> indices;
+  for (std::size_t at = 0; at < check.files.size(); ++at) {
+    const par2::FileCheck& file = check.files[at];
+    if (pieceIndex[at] > 0 && file.present && file.unreadable.empty() && !file.whole && file.size > 0 &&
+        std::find(file.good.begin(), file.good.end(), true) == file.good.end())
+      indices.push_back(pieceIndex[at]);
+  }
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
 std::vector<std::wstring> SetRecovery::inTheWay() const {
   std::vector<std::wstring> texts;
   for (std::size_t at = 0; at < check.files.size(); ++at) {
@@ -71,7 +83,9 @@ bool SetRecovery::whole() const {
   return true;
 }
 
-bool SetRecovery::repairable() const { return usable() && !whole() && check.repairable() && inTheWay().empty(); }
+bool SetRecovery::repairable() const {
+  return usable() && !whole() && check.repairable() && inTheWay().empty() && unrecognisedPieces().empty();
+}
 
 std::size_t SetRecovery::wholePieces() const {
   if (set == nullptr) return 0;
@@ -323,10 +337,19 @@ class Chooser {
     return text;
   }
 
+  // A claim is all a set says of the file: name, length and every MD5 it gives it. Another
+  // MD5 added under a set's id makes its claim differ from one that gives only that MD5,
+  // so that two sets cannot seem to agree on bytes one of them also disputes.
   static std::string claimOf(const Claim& claim) {
-    const par2::FileEntry& entry = *claim.first->set->file(claim.second);
+    const par2::RecoverySet& set = *claim.first->set;
+    const par2::FileEntry& entry = *set.file(claim.second);
     std::string text = entry.name + '\0' + std::to_string(entry.length) + '\0';
-    text.append(reinterpret_cast<const char*>(entry.md5.data()), entry.md5.size());
+    std::vector<par2::Digest> md5s{entry.md5};
+    const auto others = set.otherMd5s.find(entry.id);
+    if (others != set.otherMd5s.end()) md5s.insert(md5s.end(), others->second.begin(), others->second.end());
+    std::sort(md5s.begin(), md5s.end());
+    for (const par2::Digest& md5 : md5s) text.append(reinterpret_cast<const char*>(md5.data()), md5.size());
+    if (set.checksumsDisagree.count(entry.id) != 0) text += "\0disputed";
     return text;
   }
 

@@ -43,6 +43,9 @@ struct SetRecovery {
   std::vector<std::wstring> inTheWay() const;
   // Pieces not whole whose recovery data gives them two MD5s (or slice checksums).
   std::vector<int> ambiguousPieces() const;
+  // Pieces there, of one byte or more, not one slice of which matches: what the recovery
+  // data holds for them may be another file's, so their bytes are never replaced by it.
+  std::vector<int> unrecognisedPieces() const;
   std::size_t wholePieces() const;  // how many whole pieces its recovery slices rebuild
   bool usable() const { return set != nullptr; }
   bool whole() const;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "common/error_words.h"
 #include "common/paths.h"
@@ -22,8 +24,13 @@ namespace par2 {
 namespace {
 
 constexpr std::uint64_t kOutputBudget = std::uint64_t{96} << 20;
-// Choices of disputed recovery packets tried, at most: each is a whole rebuild.
+// Choices of recovery packets rebuilt from, at most: each is a whole rebuild.
 constexpr std::size_t kMostAttempts = 16;
+// Choices whose inverse is worked out, at most (one that leaves too few independent
+// slices is passed over without a rebuild): each costs about the plan's solve.
+constexpr std::size_t kMostInversions = 2 * kMostAttempts;
+// A candidate a choice leaves out, in place of the packet it uses.
+constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
 
 // One piece being rewritten: its temporary, how far it is, and the hashes of what went in.
 struct Rewrite {
@@ -58,7 +65,17 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
   const std::size_t m = plan.missing.size();
   const std::uint32_t number = static_cast<std::uint32_t>(intact.size() + m);
   const Kernel& kernel = bestKernel();
-  const Inverse& inverse = plan.inverse;
+  // The choice being rebuilt from: the plan's first, then others (below).
+  const Inverse* current = &plan.inverse;
+  Inverse retried;
+  // What a choice differs in from the plan's: for a candidate, the packet used (the first
+  // read where it says nothing), or kLeftOut.
+  using Choice = std::map<std::size_t, std::size_t>;
+  Choice choice;
+  auto versionOf = [&](std::size_t candidate) {
+    const auto at = choice.find(candidate);
+    return at == choice.end() ? std::size_t{0} : at->second;
+  };
 
   // Every file that is used stays open, with read sharing only, until the end: the one the
   // check read, where it is still held.
@@ -78,15 +95,15 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
       return false;
     }
   }
-  // The recovery packets of each slot: where an exponent's packets differ, every one of
-  // them may be tried, so each file that holds one is opened.
+  // The files holding the packets a choice uses, opened as they are first used.
   std::vector<std::optional<InputFile>> par2(request.files->names.size());
-  std::vector<std::size_t> disputed;  // slots whose exponent's packets differ
-  for (std::size_t slot = 0; slot < inverse.chosen.size(); ++slot) {
-    const Candidate& candidate = plan.candidates[inverse.chosen[slot]];
-    if (candidate.disputed()) disputed.push_back(slot);
-    for (const RecoverySlice* version : candidate.versions) {
-      const std::size_t index = version->file;
+  auto recoveryOf = [&](std::size_t slot) -> const RecoverySlice& {
+    const std::size_t candidate = current->chosen[slot];
+    return *plan.candidates[candidate].versions[versionOf(candidate)];
+  };
+  auto openRecovery = [&]() -> bool {
+    for (std::size_t slot = 0; slot < current->chosen.size(); ++slot) {
+      const std::size_t index = recoveryOf(slot).file;
       if (par2[index]) continue;
       std::wstring problem;
       par2[index] = InputFile::open(piecefile_tools::pathIn(request.directory, request.files->names[index]), problem);
@@ -95,20 +112,9 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
         return false;
       }
     }
-  }
-  std::vector<std::size_t> version(m, 0);  // for each slot, which of its packets is used
-  // The next choice of disputed packets, the first slot's changing fastest; false when
-  // every choice has been tried.
-  auto nextChoice = [&] {
-    for (std::size_t slot : disputed) {
-      if (++version[slot] < plan.candidates[inverse.chosen[slot]].versions.size()) return true;
-      version[slot] = 0;
-    }
-    return false;
+    return true;
   };
-  auto recoveryOf = [&](std::size_t slot) -> const RecoverySlice& {
-    return *plan.candidates[inverse.chosen[slot]].versions[version[slot]];
-  };
+  if (!openRecovery()) return false;
 
   // D[k][i] = sum over slots j of inverse[k][j] * c_i^(e_j): what intact slice i gives
   // missing slice k, once the recovery slices' sums are undone. The same whichever packet
@@ -118,10 +124,10 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
     Rows shares(group, number);
     Rows powers(1, number);
     for (std::size_t slot = 0; slot < m; ++slot) {
-      const std::uint32_t exponent = plan.candidates[inverse.chosen[slot]].exponent;
+      const std::uint32_t exponent = plan.candidates[current->chosen[slot]].exponent;
       for (const SliceAt& at : intact) powers.set(0, at.number, recoveryCoefficient(inputConstantLog(at.number), exponent));
       for (std::size_t k = 0; k < group; ++k) {
-        const std::uint16_t factor = inverse.rows.get(first + k, slot);
+        const std::uint16_t factor = current->rows.get(first + k, slot);
         if (factor != 0) kernel.mulAdd(shares.row(k), powers.row(0), powers.stride(), multiplierFor(factor));
       }
     }
@@ -232,7 +238,7 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
       };
       auto coefficient = [&](std::size_t input, std::size_t k) {
         return input < intact.size() ? shares.get(k, intact[input].number)
-                                     : inverse.rows.get(first + k, input - intact.size());
+                                     : current->rows.get(first + k, input - intact.size());
       };
       pass.run(inputs, read, [](Batch&, Looks&) {}, coefficient);
       pass.finish();
@@ -261,21 +267,68 @@ bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt,
   };
 
   // Packets added under the set's id may rebuild a piece as someone else's bytes: nothing
-  // takes a name unless its checksums hold, and where packets of an exponent differ, each
-  // choice of them is tried until one does.
+  // takes a name unless its checksums hold. A choice that fails leads to the choices that
+  // leave out one of its exponents at a time (a bad packet of an exponent no genuine one
+  // shares is passed over where the set holds slices to spare), then to those that use
+  // another packet of one of its disputed exponents; they are tried nearest first.
+  std::deque<Choice> waiting;
+  std::set<Choice> seen{choice};
+  auto follow = [&] {
+    auto add = [&](Choice next) {
+      if (seen.size() < 4 * kMostInversions && seen.insert(next).second) waiting.push_back(std::move(next));
+    };
+    for (std::size_t slot = 0; slot < current->chosen.size(); ++slot) {
+      Choice next = choice;
+      next[current->chosen[slot]] = kLeftOut;
+      add(std::move(next));
+    }
+    for (std::size_t slot = 0; slot < current->chosen.size(); ++slot) {
+      const std::size_t candidate = current->chosen[slot];
+      if (versionOf(candidate) + 1 >= plan.candidates[candidate].versions.size()) continue;
+      Choice next = choice;
+      next[candidate] = versionOf(candidate) + 1;
+      add(std::move(next));
+    }
+  };
+  // The inverse for the next choice waiting that has m independent slices; false when
+  // none is left or the work allowed for them is spent.
+  std::size_t inversions = 1;
+  auto nextChoice = [&] {
+    while (!waiting.empty() && inversions < kMostInversions) {
+      choice = std::move(waiting.front());
+      waiting.pop_front();
+      ++inversions;
+      std::vector<std::size_t> kept;
+      for (std::size_t c = 0; c < plan.candidates.size(); ++c)
+        if (versionOf(c) != kLeftOut) kept.push_back(c);
+      if (!invertChoosing(
+              m, kept.size(),
+              [&](std::size_t c, std::size_t k) {
+                return recoveryCoefficient(inputConstantLog(plan.missing[k].number), plan.candidates[kept[c]].exponent);
+              },
+              kernel, retried))
+        continue;
+      for (std::size_t& chosen : retried.chosen) chosen = kept[chosen];
+      current = &retried;
+      return true;
+    }
+    return false;
+  };
   std::size_t attempts = 0;
   for (;;) {
     const Outcome outcome = rebuildOnce();
     ++attempts;
     if (outcome == Outcome::Done) break;
     if (outcome == Outcome::Failed) return false;
+    follow();
     if (attempts >= kMostAttempts || !nextChoice()) {
       why = mismatch;
-      if (!disputed.empty())
-        why += L" with any of the " + std::to_wstring(attempts) + L" choices tried among its recovery packets that differ";
+      if (attempts > 1)
+        why += L" with any of the " + std::to_wstring(attempts) + L" choices tried among its recovery packets";
       rewrites.clear();
       return false;
     }
+    if (!openRecovery()) return false;
   }
   // The originals are let go of, so that their replacements can take their names. Every
   // piece is completed (the flush can take seconds) before the first takes its name, so

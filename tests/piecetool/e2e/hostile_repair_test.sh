@@ -171,4 +171,38 @@ check "the finest slices: check calls it repairable" eval 'contains "$out" "repa
 run repair "$(win "$dir")"
 check "the finest slices: repair rebuilds it" eval '[ "$status" -eq 0 ] && cmp -s "$dir/k.001001x" "$work/k"'
 
+# 6. Garbage packets under the genuine set's id for its exponents 0 and 1, and one for an
+# exponent of its own (100), in one file read first, 002 missing: the slice that exponent
+# 100 gives fails its checksums, and the genuine packets are tried in its place. The
+# control takes the genuine packets away: every choice fails, and nothing is changed.
+# Each row: label @ the volumes taken away @ what repair says.
+spare_cases=(
+  "garbage for a new exponent beside the genuine packets@-@piecetool: f.bin: repaired: 002 (it was missing)"
+  "garbage only, the genuine packets gone@f.bin.vol0+1.par2 f.bin.vol1+1.par2@piecetool: f.bin: not repaired: f.003002bin rebuilt does not match the recovery data's slice checksums with any of the 3 choices tried among its recovery packets"
+)
+n=0
+for row in "${spare_cases[@]}"; do
+  IFS='@' read -r label away said <<<"$row"
+  n=$((n + 1))
+  dir=$work/spare$n
+  genuine "$dir"
+  craft "$dir" garbage a1 f.bin.par2 0 2
+  craft "$dir" garbage a2 f.bin.par2 100 1
+  cat "$dir/a1" "$dir/a2" >"$dir/a.par2" && rm -f "$dir/a1" "$dir/a2"
+  check "$label: a.par2 is made" [ -s "$dir/a.par2" ]
+  [ "$away" = - ] || (cd "$dir" && rm $away)
+  rm "$dir/f.003002bin"
+  cp -r "$dir" "$dir.kept"
+  run check "$(win "$dir")"
+  check "$label: check calls it repairable" eval 'contains "$out" "f.bin  2 of 3  missing 002; repairable"'
+  run repair "$(win "$dir")"
+  check "$label: repair says so" eval 'contains "$err" "$said"'
+  if [ "$away" = - ]; then
+    check "$label: repair rebuilds the genuine piece" eval '[ "$status" -eq 0 ] &&
+      cmp -s "$dir/f.003002bin" "$work/genuine/f.003002bin"'
+  else
+    check "$label: repair refuses, changing nothing" eval '[ "$status" -eq 1 ] && same_files "$dir" "$dir.kept"'
+  fi
+done
+
 finish_checks

@@ -10,6 +10,10 @@
 //       --slice-field writes V as the Main packet's slice size (the rest is made with N).
 //       --decoy writes a recovery packet of exponent E with LEN bytes of data before the
 //       genuine ones (--decoy-after: after them).
+//   par2_craft lone-recovery OUT COUNT   COUNT recovery packets of 4-byte slices, each of
+//                                        its own set id, no Main packet
+//   par2_craft tiny-sets OUT COUNT       COUNT whole sets of one 4-byte file each, no recovery
+//                                        slice, the files named s000000.001001x, s000001...
 //   par2_craft false-headers OUT SIZE    a header every 64 bytes, each claiming to the end
 //   par2_craft set-ids OUT COUNT         COUNT valid empty packets, each of its own set id
 //   par2_craft mains OUT COUNT           COUNT valid Main packets, each of its own set id
@@ -18,6 +22,19 @@
 //   par2_craft tiny-slices OUT COUNT     COUNT recovery packets of 4-byte slices, one set
 //                                        id, exponents 0, 1, 2, ..., no Main
 //   par2_craft damaged OUT COUNT         COUNT packets whose MD5 fails
+//   par2_craft forge OUT GENUINE TARGET=EVIL [--description] NAME=PATH...
+//       packets under the set id of the PAR2 file GENUINE: an exponent-0 recovery packet
+//       worked out so that, with the files NAME (read from PATH), the file TARGET is
+//       rebuilt as the bytes of the file EVIL; with --description, a File Description for
+//       TARGET's id too, giving it EVIL's MD5
+//   par2_craft garbage OUT GENUINE EXPONENT [COUNT]   COUNT (1) recovery packets of
+//                                        exponents from EXPONENT under GENUINE's set
+//                                        id, each one slice of random bytes
+//   par2_craft claims OUT SLICE STEM COUNT   a set of slice size SLICE whose COUNT files,
+//                                        STEM.0CC0NNx, each claim SLICE bytes (with
+//                                        a slice checksum each), no recovery packet
+//   par2_craft wrapping OUT               a set of 4-byte slices whose files w.005001x ..
+//                                        w.005005x claim 2^64-4 bytes (four) and 28
 #include <windows.h>
 
 #include <bcrypt.h>
@@ -101,16 +118,6 @@ struct Field {
     return a == 0 || b == 0 ? 0 : exp[(log[a] + log[b]) % 65535];
   }
 };
-
-// The log of input slice i's constant: the i-th positive integer divisible by none of 3,
-// 5, 17 and 257.
-std::uint32_t constantLog(std::uint32_t i) {
-  std::uint32_t n = 0;
-  for (std::uint32_t seen = 0;; ) {
-    ++n;
-    if (n % 3 && n % 5 && n % 17 && n % 257 && seen++ == i) return n;
-  }
-}
 
 struct File {
   Bytes data, name;
@@ -235,10 +242,15 @@ int makeSet(int argc, char** argv) {
   };
   const Field field;
   Bytes recoveryPackets;
+  // The log of input slice i's constant: the i-th positive integer divisible by none of
+  // 3, 5, 17 and 257.
+  std::vector<std::uint32_t> logs;
+  for (std::uint32_t n = 1; logs.size() < slices.size(); ++n)
+    if (n % 3 && n % 5 && n % 17 && n % 257) logs.push_back(n);
   for (std::uint32_t e = first; e < first + recovery; ++e) {
     std::vector<std::uint16_t> sum(static_cast<std::size_t>(slice / 2), 0);
     for (std::uint32_t i = 0; i < slices.size(); ++i) {
-      const std::uint16_t factor = field.exp[static_cast<std::uint64_t>(constantLog(i)) * e % 65535];
+      const std::uint16_t factor = field.exp[static_cast<std::uint64_t>(logs[i]) * e % 65535];
       const auto* words = reinterpret_cast<const std::uint8_t*>(slices[i].data());
       for (std::size_t w = 0; w < sum.size(); ++w)
         sum[w] ^= field.multiply(factor, static_cast<std::uint16_t>(words[2 * w] | words[2 * w + 1] << 8));
@@ -265,7 +277,44 @@ Digest counted(std::uint64_t n) {
 int makeShape(const std::string& shape, const std::string& out, std::uint64_t count, std::uint64_t bytes) {
   std::ofstream file(out, std::ios::binary);
   auto put = [&](const Bytes& b) { file.write(b.data(), static_cast<std::streamsize>(b.size())); };
-  if (shape == "false-headers") {
+  if (shape == "lone-recovery") {
+    for (std::uint64_t n = 0; n < count; ++n) {
+      Bytes body;
+      u32(body, 0);
+      u32(body, 0);
+      put(packet(counted(n), kRecv, body));
+    }
+  } else if (shape == "tiny-sets") {
+    for (std::uint64_t n = 0; n < count; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "s%06llu.001001x", static_cast<unsigned long long>(n));
+      Bytes data;
+      u32(data, static_cast<std::uint32_t>(n));
+      const Digest whole = md5(data);
+      Bytes idInput;
+      digest(idInput, whole);
+      u64(idInput, 4);
+      idInput += name;
+      const Digest id = md5(idInput);
+      Bytes main;
+      u64(main, 4);
+      u32(main, 1);
+      digest(main, id);
+      const Digest setId = md5(main);
+      Bytes desc;
+      digest(desc, id);
+      digest(desc, whole);
+      digest(desc, whole);
+      u64(desc, 4);
+      desc += name;
+      pad4(desc);
+      Bytes ifsc;
+      digest(ifsc, id);
+      digest(ifsc, whole);
+      u32(ifsc, crc32(reinterpret_cast<const std::uint8_t*>(data.data()), 4));
+      put(packet(setId, kMain, main) + packet(setId, kDesc, desc) + packet(setId, kIfsc, ifsc));
+    }
+  } else if (shape == "false-headers") {
     // count is the file's size: a header every 64 bytes, each claiming the rest of the file
     // as a recovery packet, none whose MD5 holds.
     for (std::uint64_t at = 0; at + 64 <= count; at += 64) {
@@ -327,11 +376,167 @@ int makeShape(const std::string& shape, const std::string& out, std::uint64_t co
   return 0;
 }
 
+// The hostile repair data: packets added to a genuine set, and claims that cost memory.
+struct Parsed {
+  Digest setId{};
+  std::uint64_t slice = 0;
+  std::vector<Digest> order;                 // the Main packet's files
+  std::vector<std::pair<Digest, Bytes>> descriptions;  // id, body
+};
+
+Parsed parsePar2(const std::string& path) {
+  const Bytes data = readFile(path);
+  Parsed parsed;
+  for (std::size_t at = data.find(Bytes("PAR2\0PKT", 8)); at != Bytes::npos && at + 64 <= data.size();
+       at = data.find(Bytes("PAR2\0PKT", 8), at + 8)) {
+    std::uint64_t length = 0;
+    for (int i = 7; i >= 0; --i) length = length << 8 | static_cast<std::uint8_t>(data[at + 8 + i]);
+    if (length < 64 || at + length > data.size()) continue;
+    const Bytes type = data.substr(at + 48, 16), body = data.substr(at + 64, static_cast<std::size_t>(length - 64));
+    std::memcpy(parsed.setId.data(), data.data() + at + 32, 16);
+    auto digestAt = [&](std::size_t offset) {
+      Digest d{};
+      std::memcpy(d.data(), body.data() + offset, 16);
+      return d;
+    };
+    if (type == Bytes(kMain, 16)) {
+      for (int i = 7; i >= 0; --i) parsed.slice = parsed.slice << 8 | static_cast<std::uint8_t>(body[i]);
+      parsed.order.clear();
+      for (std::size_t offset = 12; offset + 16 <= body.size(); offset += 16) parsed.order.push_back(digestAt(offset));
+    } else if (type == Bytes(kDesc, 16)) {
+      parsed.descriptions.emplace_back(digestAt(0), body);
+    }
+  }
+  if (parsed.slice == 0) throw std::runtime_error("no Main packet in " + path);
+  return parsed;
+}
+
+std::string nameIn(const Bytes& description) {
+  std::string name = description.substr(56);
+  return name.substr(0, name.find('\0'));
+}
+
+std::uint64_t lengthIn(const Bytes& description) {
+  std::uint64_t length = 0;
+  for (int i = 7; i >= 0; --i) length = length << 8 | static_cast<std::uint8_t>(description[48 + i]);
+  return length;
+}
+
+int makeHostileRepair(int argc, char** argv) {
+  const std::string kind = argv[1], out = argv[2];
+  if (kind == "claims" || kind == "wrapping") {
+    const std::uint64_t slice = kind == "claims" ? number(argv[3]) : 4;
+    const std::string stem = kind == "claims" ? argv[4] : "w";
+    const std::uint64_t count = kind == "claims" ? number(argv[5]) : 5;
+    std::vector<std::pair<Digest, Bytes>> files;  // id, description
+    std::mt19937 random(11);
+    auto randomDigest = [&] {
+      Digest d{};
+      for (auto& byte : d) byte = static_cast<std::uint8_t>(random());
+      return d;
+    };
+    for (std::uint64_t n = 1; n <= count; ++n) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s.%03u%03ux", stem.c_str(), static_cast<unsigned>(count), static_cast<unsigned>(n));
+      const std::uint64_t length = kind == "claims" ? slice : n < 5 ? ~std::uint64_t{3} : 28;
+      const Digest first16k = randomDigest();
+      Bytes idInput;
+      digest(idInput, first16k);
+      u64(idInput, length);
+      idInput += name;
+      Bytes desc;
+      const Digest id = md5(idInput);
+      digest(desc, id);
+      digest(desc, randomDigest());
+      digest(desc, first16k);
+      u64(desc, length);
+      desc += name;
+      pad4(desc);
+      files.emplace_back(id, desc);
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return idBefore(a.first, b.first); });
+    Bytes main;
+    u64(main, slice);
+    u32(main, static_cast<std::uint32_t>(files.size()));
+    for (const auto& file : files) digest(main, file.first);
+    const Digest setId = md5(main);
+    Bytes all = packet(setId, kMain, main);
+    for (const auto& file : files) {
+      all += packet(setId, kDesc, file.second);
+      if (kind != "claims") continue;
+      Bytes ifsc;
+      digest(ifsc, file.first);
+      digest(ifsc, randomDigest());
+      u32(ifsc, static_cast<std::uint32_t>(random()));
+      all += packet(setId, kIfsc, ifsc);
+    }
+    write(out, all);
+    return 0;
+  }
+  const Parsed genuine = parsePar2(argv[3]);
+  const std::size_t slice = static_cast<std::size_t>(genuine.slice);
+  if (kind == "garbage") {
+    const std::uint32_t exponent = static_cast<std::uint32_t>(number(argv[4]));
+    const std::uint32_t count = argc >= 6 ? static_cast<std::uint32_t>(number(argv[5])) : 1;
+    std::mt19937 random(13);
+    Bytes all;
+    for (std::uint32_t e = exponent; e < exponent + count; ++e) {
+      Bytes body;
+      u32(body, e);
+      for (std::size_t i = 0; i < slice; ++i) body += static_cast<char>(random());
+      all += packet(genuine.setId, kRecv, body);
+    }
+    write(out, all);
+    return 0;
+  }
+  if (kind != "forge" || argc < 5) throw std::runtime_error("unknown kind " + kind);
+  const std::string target = std::string(argv[4]).substr(0, std::string(argv[4]).find('='));
+  const Bytes evil = readFile(std::string(argv[4]).substr(target.size() + 1));
+  bool withDescription = false;
+  std::vector<std::pair<std::string, Bytes>> given;
+  for (int i = 5; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--description") {
+      withDescription = true;
+      continue;
+    }
+    given.emplace_back(arg.substr(0, arg.find('=')), readFile(arg.substr(arg.find('=') + 1)));
+  }
+  given.emplace_back(target, evil);
+  // Exponent 0: every constant to the power 0 is 1, so the recovery slice is the sum (the
+  // XOR) of every input slice; with the target's slices as EVIL, that is what it rebuilds.
+  Bytes sum(slice, '\0');
+  Bytes forged;
+  for (const Digest& id : genuine.order) {
+    const auto description = std::find_if(genuine.descriptions.begin(), genuine.descriptions.end(),
+                                           [&](const auto& d) { return d.first == id; });
+    if (description == genuine.descriptions.end()) throw std::runtime_error("a file without its description");
+    const std::string name = nameIn(description->second);
+    const auto file = std::find_if(given.begin(), given.end(), [&](const auto& g) { return g.first == name; });
+    if (file == given.end()) throw std::runtime_error("no file given for " + name);
+    Bytes data = file->second;
+    data.resize(static_cast<std::size_t>(lengthIn(description->second)), '\0');
+    for (std::size_t at = 0; at < data.size(); ++at) sum[at % slice] ^= data[at];
+    if (name == target && withDescription) {
+      Bytes desc = description->second;
+      const Digest whole = md5(evil);
+      std::memcpy(&desc[16], whole.data(), 16);
+      forged += packet(genuine.setId, kDesc, desc);
+    }
+  }
+  Bytes body;
+  u32(body, 0);
+  write(out, forged + packet(genuine.setId, kRecv, body + sum));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     if (argc >= 3 && std::string(argv[1]) == "set") return makeSet(argc, argv);
+    for (const char* kind : {"forge", "garbage", "claims", "wrapping"})
+      if (argc >= 3 && std::string(argv[1]) == kind) return makeHostileRepair(argc, argv);
     if (argc >= 4)
       return makeShape(argv[1], argv[2], number(argv[3]), argc >= 5 ? number(argv[4]) : 0);
     std::fprintf(stderr, "usage: par2_craft set OUT --slice N [...] FILE=NAME... | SHAPE OUT COUNT [BYTES]\n");

@@ -3,10 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/error_words.h"
+
 namespace piecefile_tools {
 
 void CngHash::require(NTSTATUS status, const char* name, const char* what) {
-  if (!BCRYPT_SUCCESS(status)) throw std::runtime_error(std::string(name) + ": " + what + " failed");
+  if (!BCRYPT_SUCCESS(status)) throw Failure(std::string(name) + ": " + what + " failed");
 }
 
 CngHash::CngHash(BCRYPT_ALG_HANDLE provider, const char* name) : provider_(provider), name_(name) { start(); }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "common/utf8.h"
 
@@ -44,8 +46,12 @@ std::wstring lastErrorWords(const wchar_t* otherwise) {
 }
 
 std::wstring exceptionWords(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return L"the memory ran out";
-  return fromUtf8(failure.what());
+  // A container asked for more than it can hold is a memory shortage too.
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr || dynamic_cast<const std::length_error*>(&failure) != nullptr)
+    return L"the memory ran out";
+  if (dynamic_cast<const Failure*>(&failure) != nullptr) return fromUtf8(failure.what());
+  if (dynamic_cast<const std::system_error*>(&failure) != nullptr) return L"Windows could not start a thread or a lock";
+  return L"an unexpected failure";
 }
 
 }  // namespace piecefile_tools

@@ -43,6 +43,7 @@ RecoveryFiles readRecoveryFiles(const std::wstring& directory, const std::vector
     out.damagedIn[index] = out.readings[index].count.damaged;
     out.damagedPackets += out.damagedIn[index];
   }
+  out.dropped = reader.dropped();
   out.sets = reader.finish();
   return out;
 }

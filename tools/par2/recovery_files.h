@@ -3,6 +3,7 @@
 // Windows' reads and MD5 behind its seam.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct RecoveryFiles {
   std::deque<RecoverySet> sets;          // a deque: what refers to one set stays valid
   std::size_t damagedPackets = 0;        // packets whose MD5 failed
   std::vector<std::size_t> damagedIn;    // of them, in each of names
+  // By the index in names: sets that could not be used, let go of to make room for others.
+  std::map<std::size_t, Dropped> dropped;
 };
 
 // Reads every one of names (PAR2 files in directory). Throws when the memory runs out.

@@ -3,7 +3,10 @@
 // each piece that is not whole: each as a temporary, checked against the set's MD5 (and,
 // where asked, its SHA-256 line) before it takes the piece's name, so that a damaged
 // original is never replaced by anything but its verified replacement. Nothing takes a
-// name unless every rebuilt piece checks.
+// name unless every rebuilt piece checks. A rebuilt slice is held to its slice checksum as
+// it is made; where recovery packets of one exponent differ (someone else's among them),
+// each choice of them is tried in turn until the result checks. Whether the repair can
+// be made at all is par2/repair_plan.h's, as check finds it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include "common/byte_counter.h"
 #include "par2/recovery_files.h"
+#include "par2/repair_plan.h"
 #include "par2/verify.h"
 
 namespace par2 {
@@ -36,13 +40,13 @@ struct RepairRequest {
   bool durable = true;
   std::wstring program = L"this program";  // who rebuilds, in what it says: "piecetool"
   piecefile_tools::ByteCounter counter = nullptr;
+  // The threads to work on, shared by every repair of a run; without them, threads of the
+  // repair's own are started when its work first needs them.
+  SharedWorkers* workers = nullptr;
 };
 
 // True once every piece that was not whole is rewritten, with their names in rebuilt;
 // otherwise false with why, and every file as it was.
 bool repairSet(const RepairRequest& request, std::vector<std::wstring>& rebuilt, std::wstring& why);
-
-// The most slices one repair rebuilds: the matrix grows with their square.
-constexpr std::size_t kMaxRebuiltSlices = 8192;
 
 }  // namespace par2

@@ -84,7 +84,16 @@ std::deque<par2::RecoverySet> readAndCheck(const std::uint8_t* data, std::size_t
     if (!set.usable()) continue;
     if (set.order.empty() || set.sliceSize == 0 || set.sliceSize % 4 != 0 || set.sliceSize > limits.largestSlice)
       broken("a usable set with an unusable slice size");
-    if (set.inputSlices() > par2::kMaxInputSlicesInSet) broken("a usable set with too many slices");
+    // Counted here on its own, never through the reader's sum: each file's slices and the
+    // running total compared before they are added, so that no length wraps the sum.
+    std::uint64_t slices = 0;
+    for (std::size_t at = 0; at < set.order.size(); ++at) {
+      const par2::FileEntry* file = set.file(at);
+      if (file == nullptr) break;
+      const std::uint64_t own = file->length / set.sliceSize + (file->length % set.sliceSize != 0 ? 1 : 0);
+      if (own > par2::kMaxInputSlicesInSet - slices) broken("a usable set with too many slices");
+      slices += own;
+    }
     for (std::size_t at = 0; at < set.order.size(); ++at) {
       const par2::FileEntry* file = set.file(at);
       if (file == nullptr) broken("a usable set with a file undescribed");

@@ -119,6 +119,20 @@ TEST(Crc32, GoesOnFromAPreviousValue) {
   EXPECT_EQ(crc32Of("123456789", 9), 0xCBF43926u);  // the usual check value
 }
 
+TEST(Crc32, ZerosAppendedWithoutHashingThemGiveZlibsValue) {
+  const std::vector<std::uint8_t> zeros(std::size_t{1} << 20, 0);
+  const auto data = randomBytes(1000, 12);
+  const std::uint32_t before = crc32Plain(data.data(), data.size());
+  for (std::uint64_t length : {0ull, 1ull, 2ull, 3ull, 7ull, 64ull, 1000ull, 4095ull, 65537ull, 1048576ull})
+    for (std::uint32_t previous : {0u, before}) {
+      const std::uint32_t plain = crc32Plain(zeros.data(), static_cast<std::size_t>(length), previous);
+      ASSERT_EQ(crc32OfZeros(length, previous), plain) << "length " << length << ", previous " << previous;
+    }
+  // Far past anything held in memory: as the same zeros added in two parts.
+  EXPECT_EQ(crc32OfZeros((std::uint64_t{1} << 40) + 5, before),
+            crc32OfZeros(5, crc32OfZeros(std::uint64_t{1} << 40, before)));
+}
+
 TEST(HashTasks, EveryJobComesOutAsThePlatformHashesIt) {
   // As create gives them: pieces' bytes in one part a slice (one of them much longer than
   // the rest, so that it goes alone), and slices with their CRC.

@@ -3,7 +3,8 @@
 # as an attacker or a damaged download makes them, beside genuine sets of pieces. No name
 # from a PAR2 file reaches a file outside its directory or a file under another spelling;
 # a set whose files are whole is never rewritten for another; sizes and counts are bounded
-# before use; every PAR2 file that cannot be used is named, with why; a stopped call's
+# before use; every PAR2 file that cannot be used is named, with why (the hostile files
+# named so that they are read before the genuine ones); a stopped call's
 # leftovers go with the next repair; a piece another program holds is said so.
 #   hostile_test.sh PIECETOOL PAR2_CRAFT LEAVE_TEMPORARY HOLD_OPEN
 set -u
@@ -93,11 +94,11 @@ for row in "${alias_cases[@]}"; do
   mkdir -p "$dir/out"
   files=()
   for i in 1 2 3; do files+=("../other$i=${pattern//#/$i}"); done
-  craft "$dir" set other.par2 --slice 1024 --recovery 3 "${files[@]}"
+  craft "$dir" set a.par2 --slice 1024 --recovery 3 "${files[@]}"
   cp -r "$dir" "$dir.kept"
   run check "$(win "$dir")"
   check "alias, $label: check finds the genuine set whole" contains "$out" "f.bin  3 of 3  complete; recovery data matches"
-  check "alias, $label: check names the other file" eval '[ "$status" -eq 1 ] && contains "$out" "other.par2  $said"'
+  check "alias, $label: check names the other file" eval '[ "$status" -eq 1 ] && contains "$out" "a.par2  $said"'
   run repair "$(win "$dir")"
   check "alias, $label: repair exits 1 and rewrites nothing" eval '[ "$status" -eq 1 ] && same_files "$dir" "$dir.kept"'
   run assemble "$(win "$dir")" "$(win "$dir/out")"
@@ -115,16 +116,16 @@ check "another set's names: the genuine set stays" eval 'same_files <(cd "$dir" 
 
 # 3. A foreign recovery set under the pieces' own names, same lengths, other data, more
 # recovery slices: the set whose MD5s the pieces match wins; where no piece tells, neither.
-foreign() {  # foreign DIR: the genuine set and other.par2 beside it
+foreign() {  # foreign DIR: the genuine set and a.par2 beside it
   genuine "$1"
   mkdir -p "$1/out"
-  craft "$1" set other.par2 --slice 1024 --recovery 3 ../other1=f.003001bin ../other2=f.003002bin ../other3=f.003003bin
+  craft "$1" set a.par2 --slice 1024 --recovery 3 ../other1=f.003001bin ../other2=f.003002bin ../other3=f.003003bin
 }
 dir=$work/foreign
 foreign "$dir"
 run check "$(win "$dir")"
 check "foreign set: check finds the pieces whole" contains "$out" "f.bin  3 of 3  complete; recovery data matches"
-check "foreign set: check names it and why" eval '[ "$status" -eq 1 ] && contains "$out" "other.par2  not used: it describes f.003001bin otherwise than the file there, which f.bin.par2 matches"'
+check "foreign set: check names it and why" eval '[ "$status" -eq 1 ] && contains "$out" "a.par2  not used: it describes f.003001bin otherwise than the file there, which f.bin.par2 matches"'
 run assemble "$(win "$dir")" "$(win "$dir/out")" --delete
 check "foreign set: assemble --delete joins the original" cmp -s "$dir/out/f.bin" "$work/src/f.bin"
 dir=$work/foreign_lost
@@ -173,7 +174,7 @@ check "slice size of the file: the damage is found" contains "$out" "h.bin  1 of
 
 # 5, 6, 10 and more: PAR2 files of the shapes that cost work or memory, or hold nothing
 # usable, beside the genuine set: the genuine set is checked, the file named. Each row:
-# label @ par2_craft shape and counts (or "random BYTES") @ what is said of x.vol0+1.par2.
+# label @ par2_craft shape and counts (or "random BYTES") @ what is said of a.vol0+1.par2.
 shape_cases=(
   "random bytes@random 100000@no usable recovery data: it holds no packet of a recovery set"
   "damaged packets only@damaged 5@no usable recovery data: its 5 packets are all damaged"
@@ -189,12 +190,12 @@ for row in "${shape_cases[@]}"; do
   n=$((n + 1))
   dir=$work/shape$n
   genuine "$dir"
-  if [[ $shape == random* ]]; then head -c "${shape#random }" /dev/urandom >"$dir/x.vol0+1.par2"
-  else craft "$dir" ${shape%% *} x.vol0+1.par2 ${shape#* }; fi
-  check "$label: the file is made" [ -s "$dir/x.vol0+1.par2" ]
+  if [[ $shape == random* ]]; then head -c "${shape#random }" /dev/urandom >"$dir/a.vol0+1.par2"
+  else craft "$dir" ${shape%% *} a.vol0+1.par2 ${shape#* }; fi
+  check "$label: the file is made" [ -s "$dir/a.vol0+1.par2" ]
   run check "$(win "$dir")"
   check "$label: the genuine set is checked" contains "$out" "f.bin  3 of 3  complete; recovery data matches"
-  check "$label: the file is named, exit 1" eval '[ "$status" -eq 1 ] && contains "$out" "x.vol0+1.par2  $said"'
+  check "$label: the file is named, exit 1" eval '[ "$status" -eq 1 ] && contains "$out" "a.vol0+1.par2  $said"'
 done
 # Alone in a directory, such a file is still named (never "no pieces").
 dir=$work/alone

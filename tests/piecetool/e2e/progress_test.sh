@@ -56,11 +56,13 @@ watch quick "" divide "$(win "$work/small")" "$(win "$work/pieces")" 64K
 check "quick work ends well" grep -q 'piecetool-ended-0' "$work/quick.last"
 check "quick work shows no status line" bash -c "! grep -Eq 'MiB of' '$work/quick.screens'"
 
-watch quiet "" divide "$(win "$work/src")" "$(win "$work/pieces")" 64K --progress --quiet
+# The source as the first run left it, in pieces of that run's size: 900 of them, whatever
+# size the machine's speed made it take.
+watch quiet "" divide "$(win "$work/src")" "$(win "$work/pieces")" "${kib}K" --progress --quiet
 check "--quiet ends well" grep -q 'piecetool-ended-0' "$work/quiet.last"
 check "--quiet shows no status line" bash -c "! grep -Eq 'MiB of' '$work/quiet.screens'"
 
-watch redirected "2>'$work/stderr.txt'" divide "$(win "$work/src")" "$(win "$work/pieces")" 64K --progress
+watch redirected "2>'$work/stderr.txt'" divide "$(win "$work/src")" "$(win "$work/pieces")" "${kib}K" --progress
 check "a redirected run ends well" grep -q 'piecetool-ended-0' "$work/redirected.last"
 check "no status line goes to a standard error that is not a console" \
   bash -c "! grep -Eq 'MiB of' '$work/stderr.txt' '$work/redirected.screens'"

@@ -49,7 +49,7 @@ class PartialProof : public Proof {
   void removeWithPieces(const CallDirectories&, const PieceSet& set, std::vector<std::wstring>&) override {
     removedWith.push_back(set.outputName());
   }
-  void afterJoins(const CallDirectories&, bool deleting, std::vector<std::wstring>&) override {
+  void afterJoins(const CallDirectories&, bool deleting, Findings&) override {
     afterJoinsDeleting = deleting;
   }
 

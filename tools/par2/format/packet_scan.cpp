@@ -150,7 +150,7 @@ class Scanner {
     ++count_.packets;
     const Digest setId = digestAt(header + 32);
     if (keep) sink_.packet(setId, *kind, body_.data(), body_.size());
-    else sink_.recoverySlice(setId, exponent, offset + kHeaderSize + 4, bodyLength - 4);
+    else sink_.recoverySlice(setId, exponent, offset + kHeaderSize + 4, bodyLength - 4, digestAt(header + 16));
     return offset + length;
   }
 

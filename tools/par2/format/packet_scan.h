@@ -31,9 +31,10 @@ class PacketSink {
   // A packet whose MD5 holds: its whole body (at most longestBody bytes), valid until
   // the call returns. Never a recovery slice, whose data is not kept.
   virtual void packet(const Digest& setId, PacketKind kind, const std::uint8_t* body, std::size_t length) = 0;
-  // A recovery slice packet whose MD5 holds: where its data is in the file.
+  // A recovery slice packet whose MD5 holds: where its data is in the file, and the MD5
+  // (which tells two packets of one exponent apart without their data).
   virtual void recoverySlice(const Digest& setId, std::uint32_t exponent, std::uint64_t dataOffset,
-                             std::uint64_t dataLength) = 0;
+                             std::uint64_t dataLength, const Digest& packetMd5) = 0;
 };
 
 struct ScanCount {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -13,12 +14,6 @@ namespace par2 {
 
 namespace {
 
-// What the budget counts for each thing kept: its bytes and about what its containers
-// cost beside them.
-constexpr std::uint64_t kSetCost = 256;
-constexpr std::uint64_t kFileCost = 160;
-constexpr std::uint64_t kChecksumCost = 24;
-constexpr std::uint64_t kSliceCost = 64;
 // Exponents are 16-bit: 65535 and above are no recovery slice of any client.
 constexpr std::uint32_t kExponents = 65535;
 // Different MD5s one file may be given before more are ignored: one is the damage, the
@@ -42,6 +37,7 @@ struct SliceKey {
 struct SliceAt {
   std::size_t file;
   std::uint64_t offset;
+  Digest packet;  // the packet's MD5: two of one exponent with one MD5 are copies
 };
 
 // A set as far as its packets have come.
@@ -53,13 +49,37 @@ struct Partial {
   std::map<Digest, std::vector<Digest>> otherMd5s;
   std::map<Digest, std::vector<SliceChecksum>> checksums;
   std::set<Digest> checksumsDisagree;
-  // By exponent and length: which length is a slice's is known once the Main packet is.
-  std::map<SliceKey, SliceAt> slices;
+  // By exponent and length (which length is a slice's is known once the Main packet is):
+  // the first packet read, then others with other data.
+  std::map<SliceKey, std::vector<SliceAt>> slices;
   std::vector<std::size_t> foundIn;
+  std::uint64_t cost = 0;  // of all the above, as the budget counts it
 };
 
-void addFile(std::vector<std::size_t>& files, std::size_t index) {
-  if (std::find(files.begin(), files.end(), index) == files.end()) files.push_back(index);
+// What the budget counts for each thing kept: the memory it takes, its containers' links
+// and the heap's own bookkeeping beside every block included, so that the budget is what
+// the process holds and not half of it.
+constexpr std::uint64_t kBlock = 2 * sizeof(void*) + 8;       // the heap's header and rounding
+constexpr std::uint64_t kTreeNode = 4 * sizeof(void*) + kBlock;  // a std::map node beside its value
+constexpr std::uint64_t kHashNode = 2 * sizeof(void*) + kBlock;  // a hash map node, and its bucket
+constexpr std::uint64_t kSetCost = sizeof(std::pair<const Digest, Partial>) + kHashNode;
+constexpr std::uint64_t kFileCost = sizeof(std::pair<const Digest, FileEntry>) + kTreeNode + kBlock;
+constexpr std::uint64_t kOtherMd5Cost = sizeof(std::pair<const Digest, std::vector<Digest>>) + kTreeNode + kBlock;
+constexpr std::uint64_t kChecksumsCost = sizeof(std::pair<const Digest, std::vector<SliceChecksum>>) + kTreeNode + kBlock;
+constexpr std::uint64_t kDisagreeCost = sizeof(Digest) + kTreeNode;
+constexpr std::uint64_t kSliceCost = sizeof(std::pair<const SliceKey, std::vector<SliceAt>>) + kTreeNode + kBlock;
+// foundIn grows by doubling: twice its entries.
+constexpr std::uint64_t kFoundInCost = 2 * sizeof(std::size_t);
+
+// What a set is let go of for, when room is needed: 0 never (it may be used).
+int dropReason(const Partial& set, std::uint64_t largestSlice) {
+  if (!set.hasMain) return 1;
+  if (set.sliceSize == 0 || set.sliceSize % 4 != 0 || set.sliceSize > largestSlice) return 2;
+  for (const Digest& id : set.order) {
+    const auto entry = set.files.find(id);
+    if (entry == set.files.end() || checkBareName(entry->second.name) != NameProblem::None) return 2;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -68,64 +88,98 @@ struct RecoveryReader::Sets {
   std::unordered_map<Digest, Partial, DigestHash> byId;
   std::uint64_t kept = 0;
 
+  void charge(Partial& set, std::uint64_t cost) {
+    set.cost += cost;
+    kept += cost;
+  }
+
   Partial& at(const Digest& id, bool& made) {
     auto found = byId.find(id);
     made = found == byId.end();
     if (made) {
       found = byId.emplace(id, Partial()).first;
-      kept += kSetCost;
+      charge(found->second, kSetCost);
     }
     return found->second;
   }
 
-  // Each add* returns what it added to what is kept.
+  void addFoundIn(Partial& set, std::size_t index) {
+    if (std::find(set.foundIn.begin(), set.foundIn.end(), index) != set.foundIn.end()) return;
+    set.foundIn.push_back(index);
+    charge(set, kFoundInCost);
+  }
   void addMain(Partial& set, std::uint64_t sliceSize, std::vector<Digest> order) {
     if (set.hasMain) return;  // the set id is its MD5: any copy is the same
     set.hasMain = true;
     set.sliceSize = sliceSize;
-    kept += 16 * order.size();
+    charge(set, sizeof(Digest) * order.capacity() + kBlock);
     set.order = std::move(order);
   }
-  void addFile(Partial& set, const FileEntry& entry) {
+  void addFile(Partial& set, FileEntry entry) {
     const auto found = set.files.find(entry.id);
     if (found == set.files.end()) {
-      set.files.emplace(entry.id, entry);
-      kept += kFileCost + entry.name.size();
+      charge(set, kFileCost + entry.name.capacity());
+      set.files.emplace(entry.id, std::move(entry));
       return;
     }
     if (found->second.md5 == entry.md5) return;
-    std::vector<Digest>& others = set.otherMd5s[entry.id];
-    if (others.size() >= kMostOtherMd5s || std::find(others.begin(), others.end(), entry.md5) != others.end()) return;
-    others.push_back(entry.md5);
-    kept += kChecksumCost + 16;
+    auto others = set.otherMd5s.find(entry.id);
+    if (others == set.otherMd5s.end()) {
+      others = set.otherMd5s.emplace(entry.id, std::vector<Digest>()).first;
+      others->second.reserve(kMostOtherMd5s);
+      charge(set, kOtherMd5Cost + sizeof(Digest) * kMostOtherMd5s);
+    }
+    if (others->second.size() >= kMostOtherMd5s ||
+        std::find(others->second.begin(), others->second.end(), entry.md5) != others->second.end())
+      return;
+    others->second.push_back(entry.md5);
   }
   void addChecksums(Partial& set, const Digest& id, std::vector<SliceChecksum> slices) {
     const auto found = set.checksums.find(id);
     if (found == set.checksums.end()) {
-      kept += 64 + kChecksumCost * slices.size();
+      charge(set, kChecksumsCost + sizeof(SliceChecksum) * slices.capacity());
       set.checksums.emplace(id, std::move(slices));
       return;
     }
     const bool same = found->second.size() == slices.size() &&
                       std::equal(slices.begin(), slices.end(), found->second.begin(),
                                  [](const SliceChecksum& a, const SliceChecksum& b) { return a.md5 == b.md5 && a.crc == b.crc; });
-    if (!same && set.checksumsDisagree.insert(id).second) kept += 64;
+    if (!same && set.checksumsDisagree.insert(id).second) charge(set, kDisagreeCost);
   }
   void addSlice(Partial& set, const SliceKey& key, const SliceAt& at) {
-    if (set.slices.emplace(key, at).second) kept += kSliceCost;
+    auto found = set.slices.find(key);
+    if (found == set.slices.end()) {
+      found = set.slices.emplace(key, std::vector<SliceAt>()).first;
+      charge(set, kSliceCost);
+    }
+    std::vector<SliceAt>& packets = found->second;
+    if (packets.size() > kMostOtherSlices ||
+        std::any_of(packets.begin(), packets.end(), [&](const SliceAt& p) { return p.packet == at.packet; }))
+      return;
+    // Room for the first and a few others at once, so that what is counted is held.
+    if (packets.empty()) {
+      packets.reserve(1);
+      charge(set, sizeof(SliceAt));
+    } else if (packets.size() == 1) {
+      packets.reserve(1 + kMostOtherSlices);
+      charge(set, sizeof(SliceAt) * kMostOtherSlices);
+    }
+    packets.push_back(at);
   }
 
-  // Everything of other, as one more file read.
+  // Everything of other, as one more file read: each set of it moved over and let go of in
+  // turn, so that the two together never hold much more than either.
   void merge(Sets& other) {
-    for (auto& [id, from] : other.byId) {
+    for (auto it = other.byId.begin(); it != other.byId.end(); it = other.byId.erase(it)) {
+      auto& [id, from] = *it;
       bool made = false;
       Partial& into = at(id, made);
       if (from.hasMain) addMain(into, from.sliceSize, std::move(from.order));
-      for (const auto& [fileId, entry] : from.files) {
-        addFile(into, entry);
+      for (auto& [fileId, entry] : from.files) {
         const auto others = from.otherMd5s.find(fileId);
-        if (others == from.otherMd5s.end()) continue;
         FileEntry variant = entry;
+        addFile(into, std::move(entry));
+        if (others == from.otherMd5s.end()) continue;
         for (const Digest& md5 : others->second) {
           variant.md5 = md5;
           addFile(into, variant);
@@ -133,10 +187,42 @@ struct RecoveryReader::Sets {
       }
       for (auto& [fileId, slices] : from.checksums) addChecksums(into, fileId, std::move(slices));
       for (const Digest& fileId : from.checksumsDisagree)
-        if (into.checksumsDisagree.insert(fileId).second) kept += 64;
-      for (const auto& [key, where] : from.slices) addSlice(into, key, where);
-      for (std::size_t file : from.foundIn) par2::addFile(into.foundIn, file);
+        if (into.checksumsDisagree.insert(fileId).second) charge(into, kDisagreeCost);
+      for (const auto& [key, packets] : from.slices)
+        for (const SliceAt& where : packets) addSlice(into, key, where);
+      for (std::size_t file : from.foundIn) addFoundIn(into, file);
+      other.kept -= from.cost;
     }
+  }
+
+  // Lets go of sets that cannot be used as they stand (but none that staged, the file being
+  // read, completes), the largest first, until needed more fits the budget. False when
+  // that is not enough.
+  bool makeRoom(std::uint64_t needed, std::uint64_t budget, std::uint64_t largestSlice, const Sets& staged,
+                std::map<std::size_t, Dropped>& dropped) {
+    if (kept + needed <= budget) return true;
+    std::vector<std::pair<std::uint64_t, const Digest*>> spare;
+    for (const auto& [id, set] : byId) {
+      const auto completing = staged.byId.find(id);
+      if (completing != staged.byId.end() && completing->second.hasMain) continue;
+      if (dropReason(set, largestSlice) != 0) spare.emplace_back(set.cost, &id);
+    }
+    std::sort(spare.begin(), spare.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Room to spare once it is made, so that a file that goes on growing does not look
+    // through every set again for each packet.
+    const std::uint64_t slack = budget / 8;
+    std::uint64_t freed = 0;
+    std::size_t count = 0;
+    while (count < spare.size() && kept - freed + needed + slack > budget) freed += spare[count++].first;
+    if (kept - freed + needed > budget) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto found = byId.find(*spare[i].second);
+      const bool withoutMain = !found->second.hasMain;
+      for (std::size_t file : found->second.foundIn) ++(withoutMain ? dropped[file].withoutMain : dropped[file].unusable);
+      kept -= found->second.cost;
+      byId.erase(found);
+    }
+    return true;
   }
 };
 
@@ -147,8 +233,9 @@ struct OverBudget {};
 // The packets of one file into sets of its own, checked against themselves.
 class Collector : public PacketSink {
  public:
-  Collector(std::size_t index, RecoveryReader::Sets& sets, Hasher& hasher, std::uint64_t room, FileReading& reading)
-      : index_(index), sets_(sets), hasher_(hasher), room_(room), reading_(reading) {}
+  // room(): whether what the file holds so far can be kept beside the rest.
+  Collector(std::size_t index, RecoveryReader::Sets& sets, Hasher& hasher, std::function<bool()> room, FileReading& reading)
+      : index_(index), sets_(sets), hasher_(hasher), room_(std::move(room)), reading_(reading) {}
 
   void packet(const Digest& setId, PacketKind kind, const std::uint8_t* body, std::size_t length) override {
     switch (kind) {
@@ -160,9 +247,9 @@ class Collector : public PacketSink {
   }
 
   void recoverySlice(const Digest& setId, std::uint32_t exponent, std::uint64_t dataOffset,
-                     std::uint64_t dataLength) override {
+                     std::uint64_t dataLength, const Digest& packetMd5) override {
     if (exponent >= kExponents) return rejected();
-    sets_.addSlice(set(setId), SliceKey{exponent, dataLength}, SliceAt{index_, dataOffset});
+    sets_.addSlice(set(setId), SliceKey{exponent, dataLength}, SliceAt{index_, dataOffset, packetMd5});
     checkRoom();
   }
 
@@ -171,7 +258,7 @@ class Collector : public PacketSink {
     bool made = false;
     Partial& found = sets_.at(id, made);
     if (made) reading_.sets.push_back(id);
-    par2::addFile(found.foundIn, index_);
+    sets_.addFoundIn(found, index_);
     return found;
   }
 
@@ -184,7 +271,7 @@ class Collector : public PacketSink {
  private:
 
   void checkRoom() {
-    if (sets_.kept > room_) throw OverBudget();
+    if (!room_()) throw OverBudget();
   }
 
   void main(const Digest& setId, const std::uint8_t* body, std::size_t length) {
@@ -212,7 +299,7 @@ class Collector : public PacketSink {
     hasher_.add(body + 32, 24);
     hasher_.add(entry.name.data(), entry.name.size());
     if (hasher_.finish() != entry.id) return rejected();
-    sets_.addFile(set(setId), entry);
+    sets_.addFile(set(setId), std::move(entry));
     checkRoom();
   }
 
@@ -228,12 +315,16 @@ class Collector : public PacketSink {
   std::size_t index_;
   RecoveryReader::Sets& sets_;
   Hasher& hasher_;
-  std::uint64_t room_;
+  std::function<bool()> room_;
   FileReading& reading_;
   std::size_t rejected_ = 0;
 };
 
-std::uint64_t roundUpToFour(std::uint64_t value) { return value / 4 * 4 + (value % 4 != 0 ? 4 : 0); }
+// Whether a slice size (a multiple of 4) is larger than length rounded up to 4, which for
+// a length near 2^64 is no number: compared in quarters, so that nothing wraps.
+bool beyondRoundedUp(std::uint64_t sliceSize, std::uint64_t length) {
+  return sliceSize / 4 > length / 4 + (length % 4 != 0 ? 1 : 0);
+}
 
 // The set made whole from its packets, and why it cannot be used, if it cannot.
 RecoverySet judged(const Digest& id, Partial& from, std::uint64_t largestSlice) {
@@ -269,18 +360,23 @@ RecoverySet judged(const Digest& id, Partial& from, std::uint64_t largestSlice) 
   }
   if (set.sliceSize == 0 || set.sliceSize % 4 != 0) return refuse(SetProblem::SliceSizeUnusable, set.sliceSize);
   if (set.sliceSize > largestSlice) return refuse(SetProblem::SliceSizeTooLarge, largestSlice);
-  if (set.sliceSize > roundUpToFour(largestFile)) return refuse(SetProblem::SliceSizeBeyondFiles, largestFile);
-  if (set.inputSlices() > kMaxInputSlicesInSet) return refuse(SetProblem::TooManySlices, set.inputSlices());
+  if (beyondRoundedUp(set.sliceSize, largestFile)) return refuse(SetProblem::SliceSizeBeyondFiles, largestFile);
+  if (set.inputSlices() > kMaxInputSlicesInSet) return refuse(SetProblem::TooManySlices);
   // Slice checksums only of the set's files, and only as many as each file has slices.
   for (auto& [fileId, slices] : from.checksums) {
     const auto entry = set.files.find(fileId);
     if (entry != set.files.end() && slices.size() == slicesIn(entry->second.length, set.sliceSize))
       set.checksums.emplace(fileId, std::move(slices));
   }
-  // A recovery packet whose data is not one slice long is damage; of two for one
-  // exponent, the first read serves.
-  for (const auto& [key, where] : from.slices)
-    if (key.dataLength == set.sliceSize) set.slices.emplace(key.exponent, RecoverySlice{where.file, where.offset, key.exponent});
+  // A recovery packet whose data is not one slice long is damage; of those for one
+  // exponent the first read comes first, and the others are kept for a repair whose
+  // result does not check.
+  for (const auto& [key, packets] : from.slices) {
+    if (key.dataLength != set.sliceSize) continue;
+    set.slices.emplace(key.exponent, RecoverySlice{packets.front().file, packets.front().offset, key.exponent});
+    for (std::size_t i = 1; i < packets.size(); ++i)
+      set.otherSlices[key.exponent].push_back(RecoverySlice{packets[i].file, packets[i].offset, key.exponent});
+  }
   return set;
 }
 
@@ -301,7 +397,9 @@ std::uint64_t RecoveryReader::kept() const { return sets_->kept; }
 FileReading RecoveryReader::read(std::size_t index, ByteSource& source, Hasher& hasher, void (*counter)(std::uint64_t)) {
   FileReading reading;
   Sets staged;
-  const std::uint64_t room = limits_.keptBudget > sets_->kept ? limits_.keptBudget - sets_->kept : 0;
+  auto room = [&] {
+    return sets_->makeRoom(staged.kept, limits_.keptBudget, limits_.largestSlice, staged, dropped_);
+  };
   Collector collector(index, staged, hasher, room, reading);
   try {
     reading.count = scanPackets(source, hasher, collector, limits_.largestSlice, counter);
@@ -333,9 +431,13 @@ std::deque<RecoverySet> RecoveryReader::finish() {
 std::uint64_t RecoverySet::inputSlices() const {
   std::uint64_t total = 0;
   if (sliceSize == 0) return 0;
+  // Each file's count bounded before it is added, and the sum stopped once past the
+  // format's limit: lengths near 2^64 would otherwise wrap it back below.
   for (const Digest& id : order) {
     const auto found = files.find(id);
-    if (found != files.end()) total += slicesIn(found->second.length, sliceSize);
+    if (found == files.end()) continue;
+    total += std::min<std::uint64_t>(slicesIn(found->second.length, sliceSize), kMaxInputSlicesInSet + 1);
+    if (total > kMaxInputSlicesInSet) return kMaxInputSlicesInSet + 1;
   }
   return total;
 }

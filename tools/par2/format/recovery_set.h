@@ -6,8 +6,9 @@
 // The files come from anywhere, so nothing read is used unchecked: a set id must be the
 // MD5 of its Main packet, a file id the MD5 of what names the file; every size and count
 // is bounded before it sizes anything; what the reading keeps has one budget for the run,
-// and a file that would pass it is skipped whole (so that one file cannot keep another's
-// set from being read). Nothing here knows of pieces, commands or messages: a set that
+// counted as the memory it takes (the containers' own costs included), and a file that
+// would pass it is skipped whole, once sets that cannot be used have made way (so that
+// one file cannot keep another's set from being read). Nothing here knows of pieces, commands or messages: a set that
 // cannot be used says why as a value.
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,11 @@ struct RecoverySlice {
   std::uint32_t exponent;
 };
 
+// Recovery packets of one exponent that differ, at most this many kept beside the first:
+// one of them is the genuine slice and the others someone else's, and only a repair whose
+// result checks can tell which.
+constexpr std::size_t kMostOtherSlices = 3;
+
 enum class SetProblem {
   None,
   NoFiles,              // its Main packet lists no file
@@ -39,7 +45,7 @@ enum class SetProblem {
   SliceSizeUnusable,    // 0, or no multiple of 4
   SliceSizeTooLarge,    // more than the library holds in memory (problemValue: that limit)
   SliceSizeBeyondFiles, // larger than its largest file, rounded up to 4
-  TooManySlices,        // more input slices than the format's 32768
+  TooManySlices,        // more input slices than the format's 32768 (however many more)
 };
 
 struct RecoverySet {
@@ -53,6 +59,8 @@ struct RecoverySet {
   std::map<Digest, std::vector<SliceChecksum>> checksums;  // by id, from the slice checksum packets
   std::set<Digest> checksumsDisagree;   // files given two different slice checksum packets
   std::map<std::uint32_t, RecoverySlice> slices;           // by exponent, each one slice long
+  // Other packets of an exponent of slices, one slice long too, with other data.
+  std::map<std::uint32_t, std::vector<RecoverySlice>> otherSlices;
   std::vector<std::size_t> foundIn;     // the files that hold any of its packets
 
   SetProblem problem = SetProblem::None;
@@ -61,7 +69,8 @@ struct RecoverySet {
   std::uint64_t problemValue = 0;
 
   bool usable() const { return problem == SetProblem::None; }
-  // The slices of every file, in the Main packet's order.
+  // The slices of every file, in the Main packet's order; any number past the format's
+  // 32768 is given as 32769.
   std::uint64_t inputSlices() const;
   const FileEntry* file(std::size_t position) const;
 };
@@ -71,6 +80,12 @@ struct FileReading {
   ScanCount count;          // packets whose MD5 holds (and that agree with themselves), damaged ones
   bool overBudget = false;  // skipped: it would have passed the run's budget
   std::vector<Digest> sets; // the set ids it holds packets of
+};
+
+// Why what a file gave was let go of later, to make room for another file's.
+struct Dropped {
+  std::size_t withoutMain = 0;  // sets of which no Main packet had been read
+  std::size_t unusable = 0;     // sets that could not have been used as they stood
 };
 
 struct ReaderLimits {
@@ -87,20 +102,26 @@ class RecoveryReader {
   RecoveryReader& operator=(const RecoveryReader&) = delete;
 
   // Reads one more file, index being its place in the caller's list. What it holds joins
-  // the sets only when the whole file is read and fits the budget. Throws what the source
-  // throws (then nothing of the file is kept).
+  // the sets only when the whole file is read and fits the budget. Where it would pass
+  // the budget, sets already kept that cannot be used (no Main packet read yet, or one
+  // that makes them unusable) are let go of first, the largest first, so that they never
+  // keep a usable set's packets out; a file that still does not fit is skipped whole.
+  // Throws what the source throws (then nothing of the file is kept).
   FileReading read(std::size_t index, ByteSource& source, Hasher& hasher, void (*counter)(std::uint64_t) = nullptr);
 
   // The sets that have a Main packet, each judged usable or not; those without are dropped.
   std::deque<RecoverySet> finish();
 
   std::uint64_t kept() const;  // what the reading keeps now, as the budget counts it
+  // By the index of the file that held their packets: sets let go of to make room.
+  const std::map<std::size_t, Dropped>& dropped() const { return dropped_; }
 
   struct Sets;  // the sets as far as their packets have come
 
  private:
   ReaderLimits limits_;
   std::unique_ptr<Sets> sets_;
+  std::map<std::size_t, Dropped> dropped_;
 };
 
 }  // namespace par2

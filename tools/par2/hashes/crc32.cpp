@@ -48,6 +48,45 @@ std::uint32_t crc32Plain(const void* data, std::size_t length, std::uint32_t pre
   return static_cast<std::uint32_t>(crc);
 }
 
+namespace {
+
+// A zero bit through the register is linear over GF(2): a 32 x 32 bit matrix, one column a
+// word, that powers of two of it square.
+using BitMatrix = std::uint32_t[32];
+
+std::uint32_t times(const BitMatrix matrix, std::uint32_t vector) {
+  std::uint32_t sum = 0;
+  for (int column = 0; vector != 0; vector >>= 1, ++column)
+    if (vector & 1) sum ^= matrix[column];
+  return sum;
+}
+
+void square(BitMatrix into, const BitMatrix matrix) {
+  for (int column = 0; column < 32; ++column) into[column] = times(matrix, matrix[column]);
+}
+
+}  // namespace
+
+std::uint32_t crc32OfZeros(std::uint64_t length, std::uint32_t previous) {
+  BitMatrix odd, even;
+  odd[0] = 0xEDB88320;  // one zero bit: the register shifts down, the polynomial where a 1 falls out
+  for (int column = 1; column < 32; ++column) odd[column] = std::uint32_t{1} << (column - 1);
+  square(even, odd);  // two bits
+  square(odd, even);  // four
+  std::uint32_t reg = ~previous;
+  // From one zero byte on, the operator for each bit of length, squared as it goes.
+  while (length != 0) {
+    square(even, odd);
+    if (length & 1) reg = times(even, reg);
+    length >>= 1;
+    if (length == 0) break;
+    square(odd, even);
+    if (length & 1) reg = times(odd, reg);
+    length >>= 1;
+  }
+  return ~reg;
+}
+
 std::uint32_t crc32Of(const void* data, std::size_t length, std::uint32_t previous) {
   if (length < kFoldedAtLeast || !processor().pclmul) return crc32Plain(data, length, previous);
   static const FoldConstants constants;

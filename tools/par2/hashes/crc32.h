@@ -11,6 +11,11 @@ namespace par2 {
 // The CRC of previous's bytes followed by these (0 for none before).
 std::uint32_t crc32Of(const void* data, std::size_t length, std::uint32_t previous = 0);
 
+// The CRC of previous's bytes followed by length zero bytes, in time that grows with the
+// digits of length, not with length: a slice padded far past its file costs no more than
+// a short one.
+std::uint32_t crc32OfZeros(std::uint64_t length, std::uint32_t previous = 0);
+
 // The same in zlib's code alone: for processors without PCLMULQDQ, and the reference.
 std::uint32_t crc32Plain(const void* data, std::size_t length, std::uint32_t previous = 0);
 

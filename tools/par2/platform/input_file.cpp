@@ -41,7 +41,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, void* buffer, std::size_t le
     if (!ReadFile(file_.get(), at + done, ask, &got, &where)) {
       const DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      throw std::runtime_error(piecefile_tools::toUtf8(name_ + L" could not be read: " + piecefile_tools::errorWords(error)));
+      throw piecefile_tools::Failure(piecefile_tools::toUtf8(name_ + L" could not be read: " + piecefile_tools::errorWords(error)));
     }
     if (got == 0) break;
     done += got;

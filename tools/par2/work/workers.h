@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,5 +51,23 @@ class Workers {
 
 // The threads for the arithmetic and the hashes: every processor this process may use.
 unsigned defaultThreads();
+
+// One Workers for a whole run, started only when work first needs more than the calling
+// thread: a directory of thousands of small recovery sets costs no thread for each, and
+// none at all for a set whose files are all gone.
+class SharedWorkers {
+ public:
+  SharedWorkers() : threads_(defaultThreads()) {}
+  explicit SharedWorkers(unsigned threads) : threads_(threads) {}
+  unsigned size() const { return threads_; }
+  Workers& get() {
+    if (!workers_) workers_ = std::make_unique<Workers>(threads_);
+    return *workers_;
+  }
+
+ private:
+  unsigned threads_;
+  std::unique_ptr<Workers> workers_;
+};
 
 }  // namespace par2

@@ -210,6 +210,8 @@ int checkSets(const std::wstring& directory, bool json) {
   const std::vector<FileEntry> entries = listDirectory(directory);
   Findings findings{findSets(entries), {}, {}, leftoversIn(directory, entries), {}};
   findings.recovery = findRecovery(directory, entries, findings.sets, nullptr);
+  // check rewrites nothing: the pieces are let go of, to be read against their checksums.
+  findings.recovery.letGoOfFiles();
   for (const PieceSet& set : findings.sets.sets) findings.checks.push_back(checkPieces(directory, set, nullptr));
   findings.lone = loneChecksumFiles(directory, entries, findings.sets, nullptr);
   const Sets& found = findings.sets;

@@ -76,7 +76,7 @@ class Proof {
   virtual void removeWithPieces(const CallDirectories& /*call*/, const PieceSet& /*set*/,
                                 std::vector<std::wstring>& /*problems*/) {}
   // Once every set is finished.
-  virtual void afterJoins(const CallDirectories& /*call*/, bool /*deleting*/, std::vector<std::wstring>& /*problems*/) {}
+  virtual void afterJoins(const CallDirectories& /*call*/, bool /*deleting*/, Findings& /*findings*/) {}
 };
 
 }  // namespace piecetool

@@ -127,7 +127,7 @@ void finishJoins(const std::vector<Proof*>& proofs, const CallDirectories& call,
       }
     }
   }
-  for (Proof* proof : proofs) proof->afterJoins(call, deletePieces, findings.problems);
+  for (Proof* proof : proofs) proof->afterJoins(call, deletePieces, findings);
 }
 
 }  // namespace piecetool

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include <algorithm>
+#include <set>
 
 #include "common/paths.h"
+#include "fs/compare.h"
 #include "fs/probe.h"
 #include "par2/field/buffer.h"
 #include "par2/platform/input_file.h"
@@ -14,6 +16,12 @@
 namespace piecetool {
 
 namespace {
+
+struct IgnoringCase {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return piecefile::fs::compareIgnoringCase(a, b) < 0;
+  }
+};
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
@@ -53,7 +61,12 @@ bool joinedMatches(const std::wstring& destination, const PieceSet& pieces, cons
       if (counter != nullptr) counter(length);
       done += length;
     }
-    if (md5.finish() != entry->md5) return false;
+    // A piece its set gives two MD5s was whole by the one it matched: so is its part here.
+    const par2::Digest digest = md5.finish();
+    const auto others = found.set->otherMd5s.find(entry->id);
+    if (digest != entry->md5 && (others == found.set->otherMd5s.end() ||
+                                 std::find(others->second.begin(), others->second.end(), digest) == others->second.end()))
+      return false;
     at += entry->length;
   }
   return at == joined->size();
@@ -70,7 +83,9 @@ JoinedRecovery checkJoined(const std::wstring& source, const std::wstring& desti
   const DirectoryRecovery recovery = findRecovery(source, entries, sets, counter);
   for (const PieceSet& join : joins) {
     const SetRecovery* found = recovery.of(join);
-    if (found == nullptr) continue;
+    // Recovery data that cannot be used vouches neither way: the pieces are then held to
+    // the joined file alone, as where there is none.
+    if (found == nullptr || !found->usable()) continue;
     const std::wstring output = join.outputName();
     const bool matches = found->whole() && joinedMatches(destination, join, *found, counter);
     joined.verified[output] = matches;
@@ -81,21 +96,53 @@ JoinedRecovery checkJoined(const std::wstring& source, const std::wstring& desti
     for (const std::wstring& name : found->files) {
       const auto digest = digestOfFile(source, name);
       if (digest) joined.files[output].emplace_back(name, *digest);
+      joined.covers.emplace(name, std::vector<std::wstring>());
     }
   }
+  for (const par2::RecoverySet& set : recovery.files.sets)
+    for (std::size_t index : set.foundIn) {
+      const auto covers = joined.covers.find(recovery.files.names[index]);
+      if (covers == joined.covers.end()) continue;
+      for (const auto& [id, file] : set.files) covers->second.push_back(par2::wideName(file.name));
+    }
   return joined;
 }
 
-void removeRecoveryFiles(const std::wstring& source, const JoinedRecovery& joined, std::vector<std::wstring>& problems) {
+void removeRecoveryFiles(const std::wstring& source, const JoinedRecovery& joined, std::vector<std::wstring>& notes,
+                         std::vector<std::wstring>& problems) {
   const std::vector<FileEntry> entries = listDirectory(source);
   const Sets left = findSets(entries);
+  // What is still there, as the file system finds a name: letter case aside.
+  std::set<std::wstring, IgnoringCase> there;
+  for (const FileEntry& entry : entries)
+    if (!entry.isDirectory && !par2::isPar2Name(entry.name)) there.insert(entry.name);
   for (const auto& [output, files] : joined.files) {
     const auto verified = joined.verified.find(output);
     if (verified == joined.verified.end() || !verified->second) continue;
     bool piecesLeft = false;
     for (const PieceSet& set : left.sets) piecesLeft = piecesLeft || (set.outputName() == output && !set.sizes.empty());
     if (piecesLeft) continue;
+    std::vector<std::wstring> kept;
+    std::wstring needed;
     for (const auto& [name, digest] : files) {
+      const auto covers = joined.covers.find(name);
+      if (covers != joined.covers.end())
+        for (const std::wstring& covered : covers->second)
+          if (there.count(covered) != 0) {
+            if (needed.empty()) needed = covered;
+            kept.push_back(name);
+            break;
+          }
+    }
+    if (!kept.empty()) {
+      const std::size_t more = kept.size() - 1;
+      notes.push_back(output + L": kept " + kept.front() +
+                      (more == 0 ? L"" : L" and " + std::to_wstring(more) + (more == 1 ? L" other file" : L" other files")) +
+                      L": " + (more == 0 ? L"it holds" : L"they hold") + L" recovery data of " + needed +
+                      L", which is still here");
+    }
+    for (const auto& [name, digest] : files) {
+      if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
       auto held = hold(source, name, true);
       bool same = false;
       if (held) {

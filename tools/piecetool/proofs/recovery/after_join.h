@@ -16,6 +16,9 @@ namespace piecetool {
 struct JoinedRecovery {
   std::map<std::wstring, bool> verified;  // by output: whether the joined file matches its recovery data
   std::map<std::wstring, std::vector<std::pair<std::wstring, par2::Digest>>> files;  // by output: its PAR2 files
+  // By PAR2 file: the names of every file that any recovery set with packets in it covers.
+  // A PAR2 file stays while one of them is still in the source: another set needs it.
+  std::map<std::wstring, std::vector<std::wstring>> covers;
 };
 
 // After ASSEMBLEFILE: every joined set of source that has recovery data, its joined file
@@ -25,7 +28,9 @@ JoinedRecovery checkJoined(const std::wstring& source, const std::wstring& desti
                            std::vector<std::wstring>& problems);
 
 // Once the pieces are deleted: the recovery files of every verified set whose pieces are
-// all gone from source.
-void removeRecoveryFiles(const std::wstring& source, const JoinedRecovery& joined, std::vector<std::wstring>& problems);
+// all gone from source, but for those that hold recovery data of a file still there (each
+// said in notes, with why).
+void removeRecoveryFiles(const std::wstring& source, const JoinedRecovery& joined, std::vector<std::wstring>& notes,
+                         std::vector<std::wstring>& problems);
 
 }  // namespace piecetool

@@ -44,6 +44,12 @@ std::vector<std::wstring> blocks(const SetRecovery& recovery) {
   std::vector<std::wstring> found = recovery.unreadablePieces();
   for (int index : recovery.ambiguousPieces())
     found.push_back(threeDigits(index) + L": its recovery data gives it two MD5s or slice checksums, and it matches none");
+  // Said only where it is what stands in the way: a set that could not repair them anyway
+  // is said to be so, as before.
+  const bool enough = recovery.check.badSlices <= recovery.check.recoverySlices && recovery.check.unrebuildable.empty();
+  for (int index : enough ? recovery.unrecognisedPieces() : std::vector<int>())
+    found.push_back(threeDigits(index) + L": not one of its slices matches its recovery data, which may be another "
+                                         L"file's under its name: its bytes are kept (move it aside to have it rebuilt)");
   for (const std::wstring& other : recovery.inTheWay())
     found.push_back(other + L", and its recovery data needs it whole");
   return found;
@@ -74,7 +80,9 @@ std::wstring describeRecovery(const SetRecovery& recovery, const par2::RecoveryF
                              : recovery.check.badSlices <= recovery.check.recoverySlices && !blocked.empty()
                                  ? L"not repairable now: "
                                  : L"not repairable: ";
-    text += verdict + badPieces(recovery) + L" (any " + std::to_wstring(recovery.wholePieces()) + L" whole " +
+    if (!recovery.check.unrebuildable.empty()) text += verdict + recovery.check.unrebuildable + L"; ";
+    else text += verdict;
+    text += badPieces(recovery) + L" (any " + std::to_wstring(recovery.wholePieces()) + L" whole " +
             (recovery.wholePieces() == 1 ? L"piece)" : L"pieces)");
   }
   const std::size_t damaged = damagedPackets(recovery, files);

@@ -10,6 +10,8 @@
 #include "par2/format/slicing.h"
 #include "pieces/piece_name.h"
 #include "platform/output.h"
+#include "platform/sha256.h"
+#include "proofs/checksums/file.h"
 #include "proofs/recovery/refusals.h"
 
 namespace piecetool {
@@ -50,6 +52,18 @@ std::vector<int> SetRecovery::ambiguousPieces() const {
   return indices;
 }
 
+std::vector<int> SetRecovery::unrecognisedPieces() const {
+  std::vector<int> indices;
+  for (std::size_t at = 0; at < check.files.size(); ++at) {
+    const par2::FileCheck& file = check.files[at];
+    if (pieceIndex[at] > 0 && file.present && file.unreadable.empty() && !file.whole && file.size > 0 &&
+        std::find(file.good.begin(), file.good.end(), true) == file.good.end())
+      indices.push_back(pieceIndex[at]);
+  }
+  std::sort(indices.begin(), indices.end());
+  return indices;
+}
+
 std::vector<std::wstring> SetRecovery::inTheWay() const {
   std::vector<std::wstring> texts;
   for (std::size_t at = 0; at < check.files.size(); ++at) {
@@ -69,7 +83,9 @@ bool SetRecovery::whole() const {
   return true;
 }
 
-bool SetRecovery::repairable() const { return usable() && !whole() && check.repairable() && inTheWay().empty(); }
+bool SetRecovery::repairable() const {
+  return usable() && !whole() && check.repairable() && inTheWay().empty() && unrecognisedPieces().empty();
+}
 
 std::size_t SetRecovery::wholePieces() const {
   if (set == nullptr) return 0;
@@ -88,9 +104,19 @@ std::wstring RecoveryNote::name() const {
 std::wstring RecoveryNote::text() const { return what + L": " + why; }
 
 const SetRecovery* DirectoryRecovery::of(const PieceSet& set) const {
-  for (const SetRecovery& found : sets)
-    if (found.output == set.outputName() && found.countText == set.countText) return &found;
-  return nullptr;
+  const auto at = index.find({set.outputName(), set.countText});
+  return at == index.end() ? nullptr : &sets[at->second];
+}
+
+void DirectoryRecovery::letGoOfFiles() {
+  auto letGo = [](SetRecovery& recovery) {
+    for (par2::FileCheck& file : recovery.check.files)
+      if (file.held) file.held->reset();
+  };
+  for (SetRecovery& recovery : sets) {
+    letGo(recovery);
+    for (SetRecovery& other : recovery.alternatives) letGo(other);
+  }
 }
 
 bool DirectoryRecovery::anyProblem() const {
@@ -140,11 +166,12 @@ class Listing {
   std::vector<const FileEntry*> sorted_;
 };
 
-std::wstring upperCase(const std::wstring& text) {
-  std::wstring upper = text;
-  for (wchar_t& unit : upper) unit = static_cast<wchar_t>(unit >= L'a' && unit <= L'z' ? unit - L'a' + L'A' : unit);
-  return upper;
-}
+// Names in the order the file system gives them, letter case aside beyond ASCII too.
+struct IgnoringCase {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return piecefile::fs::compareIgnoringCase(a, b) < 0;
+  }
+};
 
 // A usable recovery set as this directory sees it.
 struct Candidate {
@@ -228,7 +255,7 @@ class Chooser {
       : directory_(directory), files_(files), counter_(counter), notes_(notes) {}
 
   const par2::SetCheck& checkOf(Candidate& candidate) {
-    if (!candidate.check) candidate.check = par2::checkSet(directory_, *candidate.set, candidate.names, candidate.listed, counter_);
+    if (!candidate.check) candidate.check = par2::checkSet(directory_, *candidate.set, candidate.names, candidate.listed, workers_, counter_);
     return *candidate.check;
   }
 
@@ -239,37 +266,46 @@ class Chooser {
   }
 
   // Where recovery sets describe one file (as the file system names it) two ways: the one
-  // the file there matches best is kept; where no file tells, none of them.
+  // the file there matches best is kept; where no file tells, none of them. Each name's
+  // claims are weighed once, so the work follows the number of claims.
   void settle(std::vector<Candidate>& candidates) {
     for (int round = 0; round < 2; ++round) {
       for (const auto& [name, claims] : disagreements(candidates)) {
-        // The claims, each with the best support a file there gives it.
+        // The claims, each with the best support a file there gives it; a file not there
+        // gives none, and its set is not read for it.
         std::vector<int> supports;
-        for (const auto& [candidate, position] : claims) supports.push_back(support(checkOf(*candidate).files[position]));
+        for (const auto& [candidate, position] : claims)
+          supports.push_back(candidate->listed[position] ? support(checkOf(*candidate).files[position]) : 0);
         const int best = *std::max_element(supports.begin(), supports.end());
         std::set<std::string> bestClaims;
+        const Candidate* winner = nullptr;
         for (std::size_t i = 0; i < claims.size(); ++i)
-          if (supports[i] == best) bestClaims.insert(claimOf(claims[i]));
+          if (supports[i] == best) {
+            bestClaims.insert(claimOf(claims[i]));
+            winner = claims[i].first;
+          }
         const bool told = best > 0 && bestClaims.size() == 1;
+        if (!told && round == 0) continue;
+        // The PAR2 files the claims come from, a few of them, for the words.
+        std::vector<std::wstring> sources;
+        for (std::size_t i = 0; i < claims.size() && sources.size() <= kNamedSources; ++i) {
+          const std::wstring& first = firstFileOf(*claims[i].first);
+          if (std::find(sources.begin(), sources.end(), first) == sources.end()) sources.push_back(first);
+        }
         for (std::size_t i = 0; i < claims.size(); ++i) {
           Candidate& candidate = *claims[i].first;
           if (candidate.refused) continue;
           const std::wstring& shown = candidate.names[claims[i].second];
           if (told && supports[i] < best) {
-            const Candidate* winner = nullptr;
-            for (std::size_t j = 0; j < claims.size(); ++j)
-              if (supports[j] == best) winner = claims[j].first;
             refuse(candidate, L"not used",
-                   L"it describes " + shown + L" otherwise than the file there, which " +
-                       filesOf(*winner->set, files_).front() + L" matches");
-          } else if (!told && round == 1) {
-            std::wstring others;
-            for (std::size_t j = 0; j < claims.size(); ++j)
-              if (claims[j].first != &candidate && others.find(filesOf(*claims[j].first->set, files_).front()) == std::wstring::npos)
-                others += (others.empty() ? L"" : L", ") + filesOf(*claims[j].first->set, files_).front();
+                   L"it describes " + shown + L" otherwise than the file there, which " + firstFileOf(*winner) +
+                       L" matches");
+          } else if (!told) {
             refuse(candidate, L"not used",
-                   L"it and " + others + L" describe " + shown +
-                       L" two ways, and the files there cannot tell which is right; nothing is changed by either");
+                   withOthers(firstFileOf(candidate), sources, claims.size()) + L" describe " + shown +
+                       (claims.size() == 2 ? L" two ways" : L" in more than one way") +
+                       L", and the files there cannot tell which is right; nothing is changed by " +
+                       (claims.size() == 2 ? L"either" : L"any"));
           }
         }
       }
@@ -278,21 +314,52 @@ class Chooser {
 
  private:
   using Claim = std::pair<Candidate*, std::size_t>;
+  static constexpr std::size_t kNamedSources = 3;
 
+  const std::wstring& firstFileOf(const Candidate& candidate) const {
+    return files_.names[candidate.set->foundIn.front()];
+  }
+
+  // "it and b.par2", "it and another set in the same file", "it, b.par2, c.par2 and 7 other sets":
+  // the sets that make one claim, said from the one refused, each PAR2 file named once.
+  static std::wstring withOthers(const std::wstring& own, const std::vector<std::wstring>& sources, std::size_t claims) {
+    std::vector<std::wstring> others;
+    for (const std::wstring& source : sources)
+      if (source != own && others.size() < kNamedSources) others.push_back(source);
+    if (others.empty())
+      return claims == 2 ? std::wstring(L"it and another set in the same file")
+                         : L"it and " + std::to_wstring(claims - 1) + L" other sets in the same file";
+    std::wstring text = L"it";
+    for (std::size_t i = 0; i < others.size(); ++i)
+      text += (i + 1 == others.size() && claims == others.size() + 1 ? L" and " : L", ") + others[i];
+    const std::size_t more = claims - others.size() - 1;
+    if (more > 0) text += L" and " + std::to_wstring(more) + (more == 1 ? L" other set" : L" other sets");
+    return text;
+  }
+
+  // A claim is all a set says of the file: name, length and every MD5 it gives it. Another
+  // MD5 added under a set's id makes its claim differ from one that gives only that MD5,
+  // so that two sets cannot seem to agree on bytes one of them also disputes.
   static std::string claimOf(const Claim& claim) {
-    const par2::FileEntry& entry = *claim.first->set->file(claim.second);
+    const par2::RecoverySet& set = *claim.first->set;
+    const par2::FileEntry& entry = *set.file(claim.second);
     std::string text = entry.name + '\0' + std::to_string(entry.length) + '\0';
-    text.append(reinterpret_cast<const char*>(entry.md5.data()), entry.md5.size());
+    std::vector<par2::Digest> md5s{entry.md5};
+    const auto others = set.otherMd5s.find(entry.id);
+    if (others != set.otherMd5s.end()) md5s.insert(md5s.end(), others->second.begin(), others->second.end());
+    std::sort(md5s.begin(), md5s.end());
+    for (const par2::Digest& md5 : md5s) text.append(reinterpret_cast<const char*>(md5.data()), md5.size());
+    if (set.checksumsDisagree.count(entry.id) != 0) text += "\0disputed";
     return text;
   }
 
   // The names (letter case aside) that sets not refused describe in more than one way.
-  static std::map<std::wstring, std::vector<Claim>> disagreements(std::vector<Candidate>& candidates) {
-    std::map<std::wstring, std::vector<Claim>> byName;
+  static std::map<std::wstring, std::vector<Claim>, IgnoringCase> disagreements(std::vector<Candidate>& candidates) {
+    std::map<std::wstring, std::vector<Claim>, IgnoringCase> byName;
     for (Candidate& candidate : candidates)
       if (!candidate.refused && !candidate.keys.empty())
         for (std::size_t at = 0; at < candidate.names.size(); ++at)
-          byName[upperCase(candidate.names[at])].push_back({&candidate, at});
+          byName[candidate.names[at]].push_back({&candidate, at});
     for (auto it = byName.begin(); it != byName.end();) {
       std::set<std::string> claims;
       for (const Claim& claim : it->second) claims.insert(claimOf(claim));
@@ -305,6 +372,8 @@ class Chooser {
   const std::wstring& directory_;
   const par2::RecoveryFiles& files_;
   ByteCounter counter_;
+  // One pool for every set checked in the run, started only when a check needs it.
+  par2::SharedWorkers workers_;
   std::vector<RecoveryNote>& notes_;
 };
 
@@ -344,7 +413,14 @@ void nameUselessFiles(const par2::RecoveryFiles& files, const std::vector<Candid
                        true});
       continue;
     }
-    if (reading.count.packets == 0 && reading.count.damaged == 0) why = L"it holds no packet of a recovery set";
+    const auto dropped = files.dropped.find(index);
+    if (dropped != files.dropped.end()) {
+      const std::size_t count = dropped->second.withoutMain + dropped->second.unusable;
+      why = std::to_wstring(count) + (count == 1 ? L" recovery set of it, which" : L" recovery sets of it, which") +
+            L" could not have been used (" + std::to_wstring(dropped->second.withoutMain) + L" with no main packet, " +
+            std::to_wstring(dropped->second.unusable) + L" unusable as they stood), " + (count == 1 ? L"was" : L"were") +
+            L" let go of to make room for the other PAR2 files, and the rest have no main packet here";
+    } else if (reading.count.packets == 0 && reading.count.damaged == 0) why = L"it holds no packet of a recovery set";
     else if (reading.count.packets == 0)
       why = reading.count.damaged == 1 ? L"its one packet is damaged"
                                        : L"its " + std::to_wstring(reading.count.damaged) + L" packets are all damaged";
@@ -354,6 +430,85 @@ void nameUselessFiles(const par2::RecoveryFiles& files, const std::vector<Candid
       why = L"its packets are of recovery sets that cannot be used";
     notes.push_back({{files.names[index]}, L"no usable recovery data", why, true});
   }
+}
+
+// A set that would rewrite files there none of whose slices it matches describes other
+// files under their names: whatever it rebuilt would be its own data, not theirs. Why, or
+// empty when the files there bear it out (or it could rewrite nothing: a set that cannot
+// repair is only said to be so).
+std::wstring unsupported(const par2::SetCheck& check) {
+  if (!check.repairable()) return std::wstring();
+  std::size_t read = 0, rewritten = 0;
+  for (const par2::FileCheck& file : check.files) {
+    if (!file.present || !file.unreadable.empty()) continue;
+    ++read;
+    if (support(file) > 0) return std::wstring();
+    ++rewritten;
+  }
+  if (read == 0 || rewritten == 0) return std::wstring();
+  return L"it describes other files under these names: not one slice of the " +
+         std::wstring(read == 1 ? L"file" : L"files") + L" there matches it; nothing is changed";
+}
+
+// The SHA-256 of a file the check read: through the check's own handle where it still
+// holds the file (which shares it for reading only), so that the bytes are the ones checked.
+std::optional<std::string> sha256Of(const std::wstring& directory, const par2::FileCheck& file, ByteCounter counter) {
+  if (!file.held || !*file.held) return hashFile(directory, file.name, counter);
+  const par2::InputFile& input = **file.held;
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, input.size())));
+  Sha256 hash;
+  for (std::uint64_t at = 0; at < input.size();) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, input.size() - at));
+    if (!input.readExactly(at, buffer.data(), length)) return std::nullopt;
+    hash.add(buffer.data(), length);
+    if (counter != nullptr) counter(length);
+    at += length;
+  }
+  return hash.finish();
+}
+
+// A piece that matches its line of the set's checksum file is whole, whatever a recovery
+// set says of it: a set that calls such a piece damaged describes another file. The first
+// such piece, or empty; pieces are read only where the recovery set finds them not whole.
+std::wstring checksumDisproves(const std::wstring& directory, const Candidate& candidate, const par2::SetCheck& check,
+                               const Key& key, ByteCounter counter) {
+  const std::vector<int> indices = indicesFor(candidate, key);
+  std::optional<ChecksumLookup> sums;
+  for (std::size_t at = 0; at < check.files.size(); ++at) {
+    const par2::FileCheck& file = check.files[at];
+    if (indices[at] == 0 || !file.present || !file.unreadable.empty() || file.whole) continue;
+    if (!sums) sums = readChecksumFile(directory, checksumFileName(key.stem + key.tail));
+    if (!sums->file) return std::wstring();
+    if (!sums->file->lists(file.name)) continue;
+    const auto actual = sha256Of(directory, file, counter);
+    if (actual && sums->file->matches(file.name, *actual))
+      return L"it describes " + file.name + L" otherwise than the file there, which " +
+             checksumFileName(key.stem + key.tail) + L" matches";
+  }
+  return std::wstring();
+}
+
+// Refusals of one kind from one PAR2 file said once, with how many more there are: a
+// file of many sets is one line, not one a set.
+void collapseNotes(std::vector<RecoveryNote>& notes) {
+  std::map<std::pair<std::vector<std::wstring>, bool>, std::size_t> first;
+  std::vector<std::size_t> more;
+  std::vector<RecoveryNote> kept;
+  for (RecoveryNote& note : notes) {
+    const auto [at, added] = first.emplace(std::make_pair(note.files, note.problem), kept.size());
+    if (added) {
+      kept.push_back(std::move(note));
+      more.push_back(0);
+    } else {
+      ++more[at->second];
+    }
+  }
+  for (std::size_t at = 0; at < kept.size(); ++at)
+    if (more[at] > 0)
+      kept[at].why += L"; and so for " + std::to_wstring(more[at]) +
+                      (more[at] == 1 ? L" other recovery set" : L" other recovery sets") + L" in it";
+  notes = std::move(kept);
 }
 
 }  // namespace
@@ -394,10 +549,20 @@ DirectoryRecovery findRecovery(const std::wstring& directory, const std::vector<
   }
   Chooser chooser(directory, found.files, counter, found.notes);
   chooser.settle(candidates);
+  // What the files there say against a set the choice kept.
+  for (Candidate& candidate : candidates) {
+    if (candidate.refused || candidate.keys.empty()) continue;
+    const par2::SetCheck& check = chooser.checkOf(candidate);
+    std::wstring why = unsupported(check);
+    for (const Key& key : candidate.keys)
+      if (why.empty()) why = checksumDisproves(directory, candidate, check, key, counter);
+    if (!why.empty()) chooser.refuse(candidate, L"not used", why);
+  }
   nameUselessFiles(found.files, candidates, found.notes);
+  collapseNotes(found.notes);
 
-  // Each set of pieces, and the best recovery set for it.
-  std::map<Key, SetRecovery> best;
+  // Each set of pieces, and the recovery sets for it, the best first.
+  std::map<Key, std::vector<SetRecovery>> usable;
   std::map<Key, std::pair<std::wstring, std::wstring>> refusedFor;  // the first file, and why
   for (Candidate& candidate : candidates) {
     for (const Key& key : candidate.keys) {
@@ -410,16 +575,20 @@ DirectoryRecovery findRecovery(const std::wstring& directory, const std::vector<
       recovery.check = chooser.checkOf(candidate);
       recovery.pieceIndex = indicesFor(candidate, key);
       recovery.files = filesOf(*candidate.set, found.files);
-      const auto chosen = best.find(key);
-      if (chosen == best.end()) best.emplace(key, std::move(recovery));
-      else if (better(recovery, chosen->second)) chosen->second = std::move(recovery);
+      usable[key].push_back(std::move(recovery));
     }
   }
+  std::map<Key, SetRecovery> best;
+  for (auto& [key, found] : usable) {
+    std::stable_sort(found.begin(), found.end(), better);
+    SetRecovery chosen = std::move(found.front());
+    for (std::size_t at = 1; at < found.size(); ++at) chosen.alternatives.push_back(std::move(found[at]));
+    best.emplace(key, std::move(chosen));
+  }
+  std::set<Key> known;
+  for (const PieceSet& pieces : sets.sets) known.insert(Key{pieces.stem, pieces.countText, pieces.tail});
   for (const auto& [key, recovery] : best) {
-    const bool known = std::any_of(sets.sets.begin(), sets.sets.end(), [&](const PieceSet& pieces) {
-      return pieces.stem == key.stem && pieces.countText == key.countText && pieces.tail == key.tail;
-    });
-    if (known) continue;
+    if (known.count(key) != 0) continue;
     PieceSet gone;
     gone.stem = key.stem;
     gone.countText = key.countText;
@@ -448,6 +617,7 @@ DirectoryRecovery findRecovery(const std::wstring& directory, const std::vector<
         recovery.problem = L"its recovery files hold no usable recovery set for these pieces";
       }
     }
+    found.index.emplace(std::make_pair(recovery.output, recovery.countText), found.sets.size());
     found.sets.push_back(std::move(recovery));
   }
   return found;

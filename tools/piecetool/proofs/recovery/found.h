@@ -9,6 +9,7 @@
 // match is used, and when that cannot be told neither is. Every set refused, and every
 // PAR2 file that holds nothing usable, is named with why.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct SetRecovery {
   std::vector<int> pieceIndex;      // for each file of set: its piece index, or 0 for a file of no piece
   std::vector<std::wstring> files;  // the PAR2 files that hold its packets
   std::wstring problem;             // why PAR2 files named for it cannot be used
+  // Other recovery sets that cover the same pieces, the next best first: a repair whose
+  // result does not check goes on to them.
+  std::vector<SetRecovery> alternatives;
 
   std::vector<int> missingPieces() const;  // by index: not there
   std::vector<int> damagedPieces() const;  // there, but not whole
@@ -39,6 +43,9 @@ struct SetRecovery {
   std::vector<std::wstring> inTheWay() const;
   // Pieces not whole whose recovery data gives them two MD5s (or slice checksums).
   std::vector<int> ambiguousPieces() const;
+  // Pieces there, of one byte or more, not one slice of which matches: what the recovery
+  // data holds for them may be another file's, so their bytes are never replaced by it.
+  std::vector<int> unrecognisedPieces() const;
   std::size_t wholePieces() const;  // how many whole pieces its recovery slices rebuild
   bool usable() const { return set != nullptr; }
   bool whole() const;
@@ -64,6 +71,10 @@ struct DirectoryRecovery {
   // The recovery data of a set, or null.
   const SetRecovery* of(const PieceSet& set) const;
   bool anyProblem() const;
+  // The pieces the checks still hold, closed: for a caller that only tells what it found.
+  void letGoOfFiles();
+  // sets by output and count, so that a directory of many sets is not looked through for each.
+  std::map<std::pair<std::wstring, std::wstring>, std::size_t> index;
 };
 
 // sets: findSets of entries; a set known only from its recovery data is added to it.

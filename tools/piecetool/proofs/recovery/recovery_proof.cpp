@@ -32,8 +32,8 @@ void RecoveryProof::checkJoinedFiles(const CallDirectories& call, const std::vec
     if (!verified) disproven.insert(output);
 }
 
-void RecoveryProof::afterJoins(const CallDirectories& call, bool deleting, std::vector<std::wstring>& problems) {
-  if (deleting && present_) removeRecoveryFiles(call.source, joined_, problems);
+void RecoveryProof::afterJoins(const CallDirectories& call, bool deleting, Findings& findings) {
+  if (deleting && present_) removeRecoveryFiles(call.source, joined_, findings.notes, findings.problems);
 }
 
 }  // namespace piecetool

@@ -32,7 +32,7 @@ class RecoveryProof : public Proof {
   bool presentFor(const std::vector<PieceSet>& joins, const std::vector<FileEntry>& entries) const override;
   void checkJoinedFiles(const CallDirectories& call, const std::vector<PieceSet>& joins,
                         std::set<std::wstring>& disproven, std::vector<std::wstring>& problems) override;
-  void afterJoins(const CallDirectories& call, bool deleting, std::vector<std::wstring>& problems) override;
+  void afterJoins(const CallDirectories& call, bool deleting, Findings& findings) override;
 
  private:
   const Options& options_;

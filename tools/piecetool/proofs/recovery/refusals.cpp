@@ -58,7 +58,7 @@ std::pair<std::wstring, std::wstring> refusalWords(const par2::RecoverySet& set)
       return {L"no usable recovery data",
               L"its slices of " + size + L" bytes are larger than its largest file, of " + value + L" bytes"};
     case SetProblem::TooManySlices:
-      return {L"no usable recovery data", L"its files make " + value + L" slices, more than the 32768 PAR 2.0 allows"};
+      return {L"no usable recovery data", L"its files make more than the 32768 slices PAR 2.0 allows"};
     case SetProblem::BadName: {
       const std::wstring name = shownName(set.problemName);
       switch (set.nameProblem) {

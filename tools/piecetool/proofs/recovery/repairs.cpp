@@ -49,7 +49,7 @@ std::wstring rebuiltWords(const SetRecovery& recovery, const std::vector<std::ws
   return text;
 }
 
-void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetRecovery* recovery,
+void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetRecovery* recovery, par2::SharedWorkers& workers,
                const par2::RecoveryFiles& files, bool forAssemble, ByteCounter counter, Repairs& out) {
   const std::wstring output = pieces.outputName();
   if (recovery == nullptr) {
@@ -78,34 +78,55 @@ void repairOne(const std::wstring& directory, const PieceSet& pieces, const SetR
     return;
   }
   if (!recovery->repairable()) {
+    // What stops it even with enough recovery slices, as check says it.
+    const std::wstring why = recovery->check.unrebuildable.empty() ? L"" : recovery->check.unrebuildable + L"; ";
     if (forAssemble && !allThere) {
-      out.problems.push_back(output + L": left alone, and not repaired: " + badPieces(*recovery));
+      out.problems.push_back(output + L": left alone, and not repaired: " + why + badPieces(*recovery));
       return;
     }
-    out.problems.push_back(output + L": cannot be repaired: " + badPieces(*recovery) + L"; nothing was changed");
+    out.problems.push_back(output + L": cannot be repaired: " + why + badPieces(*recovery) + L"; nothing was changed");
     if (allThere) out.damaged.push_back(output);
     return;
   }
   const ChecksumLookup sums = readChecksumFile(directory, checksumFileName(output));
-  par2::RepairRequest request;
-  request.directory = directory;
-  request.files = &files;
-  request.set = recovery->set;
-  request.check = &recovery->check;
-  request.counter = counter;
-  request.program = L"piecetool";
-  if (sums.file)
-    request.alsoCheck = [&](const std::wstring& name) { return std::make_unique<ChecksumOfRebuilt>(*sums.file, name); };
-  std::vector<std::wstring> rebuilt;
-  std::wstring why;
-  if (!par2::repairSet(request, rebuilt, why)) {
-    out.problems.push_back(output + L": not repaired: " + why +
-                           (rebuilt.empty() ? L"; nothing was changed"
-                                            : L"; rewritten and verified before that: " + rebuiltWords(*recovery, rebuilt)));
-    if (allThere) out.damaged.push_back(output);
-    return;
+  // The chosen recovery set, then the others that cover these pieces and can repair them:
+  // a set whose rebuilt pieces do not check has changed nothing, and the next may serve.
+  std::vector<const SetRecovery*> tries{recovery};
+  for (const SetRecovery& other : recovery->alternatives)
+    if (other.repairable()) tries.push_back(&other);
+  std::vector<std::wstring> failed;  // each set that did not serve: "a.par2: why"
+  for (const SetRecovery* attempt : tries) {
+    par2::RepairRequest request;
+    request.directory = directory;
+    request.files = &files;
+    request.set = attempt->set;
+    request.check = &attempt->check;
+    request.counter = counter;
+    request.workers = &workers;
+    request.program = L"piecetool";
+    if (sums.file)
+      request.alsoCheck = [&](const std::wstring& name) { return std::make_unique<ChecksumOfRebuilt>(*sums.file, name); };
+    std::vector<std::wstring> rebuilt;
+    std::wstring why;
+    if (par2::repairSet(request, rebuilt, why)) {
+      std::wstring before;
+      for (const std::wstring& text : failed) before += L"; " + text;
+      out.notes.push_back(output + L": repaired: " + rebuiltWords(*attempt, rebuilt) +
+                          (failed.empty() ? L"" : L", from " + attempt->files.front() + L" (not repaired before that" + before + L")"));
+      return;
+    }
+    if (!rebuilt.empty() || attempt == tries.back()) {
+      std::wstring before;
+      for (const std::wstring& text : failed) before += text + L"; ";
+      out.problems.push_back(output + L": not repaired: " + before + (failed.empty() ? L"" : attempt->files.front() + L": ") +
+                             why +
+                             (rebuilt.empty() ? L"; nothing was changed"
+                                              : L"; rewritten and verified before that: " + rebuiltWords(*attempt, rebuilt)));
+      if (allThere) out.damaged.push_back(output);
+      return;
+    }
+    failed.push_back(attempt->files.front() + L": " + why);
   }
-  out.notes.push_back(output + L": repaired: " + rebuiltWords(*recovery, rebuilt));
 }
 
 }  // namespace
@@ -121,9 +142,12 @@ Repairs repairDirectory(const std::wstring& directory, bool forAssemble, ByteCou
   const DirectoryRecovery recovery = findRecovery(directory, entries, sets, counter);
   for (const RecoveryNote& note : recovery.notes)
     if (note.problem) out.problems.push_back(note.name() + L": " + note.text());
+  // One pool for every set's repair: a directory of thousands of small sets starts no
+  // threads for each.
+  par2::SharedWorkers workers;
   for (const PieceSet& pieces : sets.sets) {
     try {
-      repairOne(directory, pieces, recovery.of(pieces), recovery.files, forAssemble, counter, out);
+      repairOne(directory, pieces, recovery.of(pieces), workers, recovery.files, forAssemble, counter, out);
     } catch (const std::exception& failure) {
       out.problems.push_back(pieces.outputName() + L": not repaired: " + piecefile_tools::exceptionWords(failure) +
                              L"; what was not finished is left as it was");

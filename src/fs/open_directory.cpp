@@ -62,19 +62,29 @@ Result<bool> listsATwinOf(TextView parent, TextView name) noexcept {
   const TextView core = withoutTrailingDotsAndBlanks(name);
   auto pattern = join({parent, L"\\", core, L"*"});
   if (!pattern) return pattern.status().failure();
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) {
-    if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
-    return GetLastError() != ERROR_FILE_NOT_FOUND;
+  // A listing that fails, or stops before its end, proves nothing: it is taken again, and
+  // one that still does not finish counts as a twin. Under Wine a listing of a directory
+  // other programs are busy in (a shared temporary folder among the ancestors) fails now
+  // and then for an entry that went meanwhile.
+  constexpr int kTries = 3;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+      if (lastErrorIsMemory()) return FailureKind::OutOfMemory;
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return false;
+      continue;
+    }
+    bool twin = false;
+    do {
+      const TextView listed(found.cFileName);
+      twin = listed != name && withoutTrailingDotsAndBlanks(listed) == core;
+    } while (!twin && FindNextFileW(find, &found));
+    const bool finished = twin || GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(find);
+    if (finished) return twin;
   }
-  bool twin = false;
-  do {
-    const TextView listed(found.cFileName);
-    twin = listed != name && withoutTrailingDotsAndBlanks(listed) == core;
-  } while (!twin && FindNextFileW(find, &found));
-  FindClose(find);
-  return twin;
+  return true;
 }
 
 Result<OpenDirectory> OpenDirectory::open(const Directory& directory) noexcept {

@@ -173,10 +173,7 @@ void checkFiles(const std::wstring& directory, const RecoverySet& set, std::vect
     if (!reading.file) continue;
     const Digest md5 = reading.whole.finish();
     // Packets of the set may give a file more than one MD5: it is whole when it matches one.
-    const auto others = set.otherMd5s.find(reading.entry->id);
-    const bool another = others != set.otherMd5s.end() &&
-                         std::find(others->second.begin(), others->second.end(), md5) != others->second.end();
-    if (reading.sameLength && (md5 == reading.entry->md5 || another)) {
+    if (reading.sameLength && set.givesMd5(*reading.entry, md5)) {
       reading.check->whole = true;
       reading.check->good.assign(reading.check->good.size(), true);
     } else {

@@ -3,6 +3,7 @@
 // length and MD5 match is whole; otherwise each slice at its place is checked (CRC-32
 // first, then MD5), and the rest count as missing. Pieces have fixed names and sizes, so
 // no slice is looked for elsewhere.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ struct FileCheck {
   // slices are all bad, and a set's claim of a length is no reason to hold anything).
   std::vector<bool> good;
   bool isGood(std::size_t slice) const { return slice < good.size() && good[slice]; }
+  bool anyGood() const { return std::find(good.begin(), good.end(), true) != good.end(); }
   // The file as the check read it, still open with read sharing only where the set is not
   // whole: a repair takes it over and reads the very bytes that were checked, with no
   // second open. Emptied to let go of it.

@@ -447,4 +447,10 @@ const FileEntry* RecoverySet::file(std::size_t position) const {
   return found != files.end() ? &found->second : nullptr;
 }
 
+bool RecoverySet::givesMd5(const FileEntry& entry, const Digest& md5) const {
+  if (md5 == entry.md5) return true;
+  const auto others = otherMd5s.find(entry.id);
+  return others != otherMd5s.end() && std::find(others->second.begin(), others->second.end(), md5) != others->second.end();
+}
+
 }  // namespace par2

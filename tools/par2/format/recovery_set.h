@@ -73,6 +73,8 @@ struct RecoverySet {
   // 32768 is given as 32769.
   std::uint64_t inputSlices() const;
   const FileEntry* file(std::size_t position) const;
+  // Whether md5 is one the set's packets give the file: its first, or one of the others.
+  bool givesMd5(const FileEntry& entry, const Digest& md5) const;
 };
 
 // What reading one file came to.

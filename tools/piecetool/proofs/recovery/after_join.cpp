@@ -62,11 +62,7 @@ bool joinedMatches(const std::wstring& destination, const PieceSet& pieces, cons
       done += length;
     }
     // A piece its set gives two MD5s was whole by the one it matched: so is its part here.
-    const par2::Digest digest = md5.finish();
-    const auto others = found.set->otherMd5s.find(entry->id);
-    if (digest != entry->md5 && (others == found.set->otherMd5s.end() ||
-                                 std::find(others->second.begin(), others->second.end(), digest) == others->second.end()))
-      return false;
+    if (!found.set->givesMd5(*entry, md5.finish())) return false;
     at += entry->length;
   }
   return at == joined->size();

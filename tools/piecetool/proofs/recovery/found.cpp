@@ -57,7 +57,7 @@ std::vector<int> SetRecovery::unrecognisedPieces() const {
   for (std::size_t at = 0; at < check.files.size(); ++at) {
     const par2::FileCheck& file = check.files[at];
     if (pieceIndex[at] > 0 && file.present && file.unreadable.empty() && !file.whole && file.size > 0 &&
-        std::find(file.good.begin(), file.good.end(), true) == file.good.end())
+        !file.anyGood())
       indices.push_back(pieceIndex[at]);
   }
   std::sort(indices.begin(), indices.end());
@@ -245,7 +245,7 @@ std::vector<std::wstring> filesOf(const par2::RecoverySet& set, const par2::Reco
 // What a file there says of one recovery set's claim on it: 2 whole, 1 some slices match, 0 none.
 int support(const par2::FileCheck& file) {
   if (file.whole) return 2;
-  return std::find(file.good.begin(), file.good.end(), true) != file.good.end() ? 1 : 0;
+  return file.anyGood() ? 1 : 0;
 }
 
 class Chooser {
